@@ -1,0 +1,161 @@
+#include "engine/Animator.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/AssetDb.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+
+namespace qm {
+
+bool AnimationLibrary::loadFile(const std::string& path, std::string* error) {
+    std::string text;
+    if (!readTextFile(path, text)) {
+        if (error) *error = "cannot read " + path;
+        return false;
+    }
+    return loadText(text, error);
+}
+
+bool AnimationLibrary::loadText(const std::string& text, std::string* error) {
+    auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        if (error) *error = "animation clips are not a JSON object";
+        return false;
+    }
+    clips_.clear();
+    for (auto& [name, def] : doc.items()) {
+        AnimClip clip;
+        clip.name = name;
+        clip.duration = def.value("duration", 0.f);
+        clip.loop = def.value("loop", false);
+        clip.unscaled = def.value("unscaled", false);
+        for (auto& k : def.value("keys", nlohmann::json::array())) {
+            AnimKey key;
+            key.t = k.value("t", 0.f);
+            auto opt = [&](const char* f, std::optional<float>& dst) {
+                if (k.contains(f) && k[f].is_number()) dst = k[f].get<float>();
+            };
+            opt("scale", key.scale);
+            opt("sx", key.sx);
+            opt("sy", key.sy);
+            opt("x", key.x);
+            opt("y", key.y);
+            opt("alpha", key.alpha);
+            opt("rot", key.rot);
+            clip.keys.push_back(key);
+        }
+        std::sort(clip.keys.begin(), clip.keys.end(), [](auto& a, auto& b) { return a.t < b.t; });
+        if (clip.duration <= 0 && !clip.keys.empty()) clip.duration = clip.keys.back().t;
+        clips_[name] = std::move(clip);
+    }
+    return true;
+}
+
+const AnimClip* AnimationLibrary::find(const std::string& name) const {
+    auto it = clips_.find(name);
+    return it == clips_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> AnimationLibrary::names() const {
+    std::vector<std::string> out;
+    for (auto& [n, c] : clips_) out.push_back(n);
+    return out;
+}
+
+static std::string clipFor(const AnimatorPart& a, const std::string& state) {
+    auto it = a.states.find(state);
+    return it == a.states.end() ? state : it->second;
+}
+
+bool playAnimation(Node* node, const std::string& state, const AnimationLibrary& lib) {
+    if (!node) return false;
+    if (!node->animator) node->animator.emplace();
+    auto& a = *node->animator;
+    std::string clip = clipFor(a, state);
+    if (!lib.find(clip)) {
+        logWarn("animation clip missing: " + clip + " on " + node->path());
+        return false;
+    }
+    if (!a.haveBase) {
+        a.haveBase = true;
+        a.basePos = node->transform.pos;
+        a.baseScale = node->transform.scale;
+        a.baseRot = node->transform.rot;
+        a.baseAlpha = node->alpha;
+    }
+    a.clip = clip;
+    a.time = 0;
+    a.playing = true;
+    applyAnimator(*node, lib, 0, 0);
+    return true;
+}
+
+bool animationPlaying(const Node* node) { return node && node->animator && node->animator->playing; }
+
+namespace {
+float sample(const AnimClip& clip, float t, std::optional<float> AnimKey::*field, bool& found) {
+    const AnimKey* prev = nullptr;
+    for (auto& k : clip.keys) {
+        if (!(k.*field)) continue;
+        if (k.t >= t) {
+            found = true;
+            if (!prev || k.t == prev->t) return *(k.*field);
+            float u = (t - prev->t) / (k.t - prev->t);
+            return *(prev->*field) + (*(k.*field) - *(prev->*field)) * u;
+        }
+        prev = &k;
+    }
+    if (prev) {
+        found = true;
+        return *(prev->*field);
+    }
+    return 0;
+}
+} // namespace
+
+void applyAnimator(Node& node, const AnimationLibrary& lib, float gameDt, float realDt) {
+    if (!node.animator || node.animator->clip.empty()) return;
+    auto& a = *node.animator;
+    const AnimClip* clip = lib.find(a.clip);
+    if (!clip) return;
+    if (a.playing) {
+        a.time += clip->unscaled ? realDt : gameDt;
+        if (clip->duration > 0 && a.time >= clip->duration) {
+            if (clip->loop) a.time = std::fmod(a.time, clip->duration);
+            else {
+                a.time = clip->duration;
+                a.playing = false;
+            }
+        }
+    }
+    bool f = false;
+    // Only what the clip animates is written, so game code may still move the node.
+    Transform t = node.transform;
+    float alpha = node.alpha;
+    float v = sample(*clip, a.time, &AnimKey::scale, f);
+    if (f) t.scale = {a.baseScale.x * v, a.baseScale.y * v, a.baseScale.z};
+    f = false;
+    v = sample(*clip, a.time, &AnimKey::sx, f);
+    if (f) t.scale.x = a.baseScale.x * v;
+    f = false;
+    v = sample(*clip, a.time, &AnimKey::sy, f);
+    if (f) t.scale.y = a.baseScale.y * v;
+    f = false;
+    v = sample(*clip, a.time, &AnimKey::x, f);
+    if (f) t.pos.x = a.basePos.x + v;
+    f = false;
+    v = sample(*clip, a.time, &AnimKey::y, f);
+    if (f) t.pos.y = a.basePos.y + v;
+    f = false;
+    v = sample(*clip, a.time, &AnimKey::rot, f);
+    if (f) t.rot = a.baseRot + v;
+    f = false;
+    v = sample(*clip, a.time, &AnimKey::alpha, f);
+    if (f) alpha = a.baseAlpha * v;
+    node.transform = t;
+    node.alpha = alpha;
+}
+
+} // namespace qm

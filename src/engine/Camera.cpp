@@ -1,0 +1,34 @@
+#include "engine/Camera.h"
+
+#include <algorithm>
+
+namespace qm {
+
+float Screen::uiScale() const { return std::min(float(width) / kRefWidth, float(height) / kRefHeight); }
+
+Vec2 Screen::uiToScreen(Vec2 ui) const {
+    float s = uiScale();
+    return {float(width) / 2.f + ui.x * s, float(height) / 2.f - ui.y * s};
+}
+
+Vec2 Screen::screenToUi(Vec2 px) const {
+    float s = uiScale();
+    return {(px.x - float(width) / 2.f) / s, (float(height) / 2.f - px.y) / s};
+}
+
+Vec2 Camera::worldToScreen(Vec2 world, const Screen& s) const {
+    float k = pixelsPerUnit(s);
+    return {float(s.width) / 2.f + (world.x - position.x) * k, float(s.height) / 2.f - (world.y - position.y) * k};
+}
+
+Vec2 Camera::screenToWorld(Vec2 px, const Screen& s) const {
+    float k = pixelsPerUnit(s);
+    return {position.x + (px.x - float(s.width) / 2.f) / k, position.y + (float(s.height) / 2.f - px.y) / k};
+}
+
+Vec2 Camera::halfExtents(const Screen& s) const {
+    float k = pixelsPerUnit(s);
+    return {float(s.width) / 2.f / k, orthoSize};
+}
+
+} // namespace qm

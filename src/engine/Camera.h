@@ -1,0 +1,29 @@
+#pragma once
+#include "engine/Math.h"
+
+namespace qm {
+
+// The UI overlay is laid out in 720x1280 reference units, origin at the centre, y up.
+constexpr float kRefWidth = 720.f;
+constexpr float kRefHeight = 1280.f;
+
+struct Screen {
+    int width = 720, height = 1280;
+    // Reference units to pixels, letterboxed to fit.
+    float uiScale() const;
+    Vec2 uiToScreen(Vec2 ui) const;
+    Vec2 screenToUi(Vec2 px) const;
+};
+
+// Orthographic world camera: `orthoSize` is half the visible height in world units.
+struct Camera {
+    Vec2 position;
+    float orthoSize = 640.f;
+    float pixelsPerUnit(const Screen& s) const { return float(s.height) / (2.f * orthoSize); }
+    Vec2 worldToScreen(Vec2 world, const Screen& s) const;
+    Vec2 screenToWorld(Vec2 px, const Screen& s) const;
+    // Half extents of the visible world rectangle.
+    Vec2 halfExtents(const Screen& s) const;
+};
+
+} // namespace qm

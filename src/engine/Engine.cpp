@@ -1,0 +1,983 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/Fields.h"
+#include "engine/Log.h"
+
+namespace qm {
+
+using nlohmann::json;
+
+namespace {
+constexpr double kEps = 1e-9;
+
+void warnOr(std::vector<std::string>* problems, const std::string& what) {
+    if (problems) problems->push_back(what);
+    else logWarn(what);
+}
+
+void mergeInto(json& base, const json& over) {
+    for (auto& [key, value] : over.items()) {
+        if (key == "components" && value.is_array() && base.contains(key) && base[key].is_array()) {
+            for (auto& c : value) {
+                bool merged = false;
+                for (auto& b : base[key]) {
+                    if (b.value("type", "") == c.value("type", "")) {
+                        mergeInto(b, c);
+                        merged = true;
+                        break;
+                    }
+                }
+                if (!merged) base[key].push_back(c);
+            }
+        } else if (key == "children" && value.is_array() && base.contains(key) && base[key].is_array()) {
+            for (auto& c : value) base[key].push_back(c);
+        } else if (value.is_object() && base.contains(key) && base[key].is_object()) {
+            mergeInto(base[key], value);
+        } else {
+            base[key] = value;
+        }
+    }
+}
+
+void substitute(json& j, const std::string& i, const std::string& i0) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        for (auto [pat, val] : {std::pair<std::string, std::string>{"{i}", i}, {"{i0}", i0}}) {
+            size_t p;
+            while ((p = s.find(pat)) != std::string::npos) s.replace(p, pat.size(), val);
+        }
+        j = s;
+    } else if (j.is_array() || j.is_object()) {
+        for (auto& e : j) substitute(e, i, i0);
+    }
+}
+
+// "repeat": N copies of a definition, with {i} (from "from", default 1) and {i0} in its texts,
+// laid out on an optional grid {"cols", "dx", "dy"}.
+std::vector<json> expandRepeat(const json& def) {
+    if (!def.is_object() || !def.contains("repeat")) return {def};
+    int n = def.value("repeat", 0);
+    int from = def.value("from", 1);
+    json grid = def.value("grid", json::object());
+    int cols = std::max(1, grid.value("cols", 1));
+    float dx = grid.value("dx", 0.f), dy = grid.value("dy", 0.f);
+    std::vector<json> out;
+    for (int k = 0; k < n; ++k) {
+        json copy = def;
+        copy.erase("repeat");
+        copy.erase("from");
+        copy.erase("grid");
+        substitute(copy, std::to_string(from + k), std::to_string(k));
+        if (grid.size()) {
+            json pos = copy.value("pos", json::array({0, 0}));
+            float x = pos.size() > 0 ? pos[0].get<float>() : 0, y = pos.size() > 1 ? pos[1].get<float>() : 0;
+            pos[0] = x + float(k % cols) * dx;
+            if (pos.size() < 2) pos.push_back(0);
+            pos[1] = y + float(k / cols) * dy;
+            copy["pos"] = pos;
+        }
+        out.push_back(std::move(copy));
+    }
+    return out;
+}
+
+Vec3 readVec3(const json& j, Vec3 def, bool uniform) {
+    if (j.is_number()) {
+        float v = j.get<float>();
+        return uniform ? Vec3{v, v, v} : Vec3{v, def.y, def.z};
+    }
+    if (!j.is_array()) return def;
+    Vec3 out = def;
+    if (j.size() > 0 && j[0].is_number()) out.x = j[0].get<float>();
+    if (j.size() > 1 && j[1].is_number()) out.y = j[1].get<float>();
+    if (j.size() > 2 && j[2].is_number()) out.z = j[2].get<float>();
+    return out;
+}
+
+Vec2 readVec2(const json& j, Vec2 def) {
+    Vec3 v = readVec3(j, {def.x, def.y, 0}, false);
+    return {v.x, v.y};
+}
+
+const std::vector<std::string>& layerOrder() {
+    static const std::vector<std::string> order = {"Background", "Ground", "Default", "Objects",
+                                                   "Characters", "Foreground", "Effects", "UI"};
+    return order;
+}
+} // namespace
+
+int Engine::layerRank(const std::string& layer) {
+    auto& order = layerOrder();
+    auto it = std::find(order.begin(), order.end(), layer);
+    return it == order.end() ? 2 : int(it - order.begin());
+}
+
+Engine::Engine(std::string assetDir, uint64_t seed) : assetDir_(std::move(assetDir)), random_(seed) {}
+
+Engine::~Engine() {
+    for (auto& r : sceneRoots_) teardown(r.get());
+    for (auto& r : persistentRoots_) teardown(r.get());
+    for (auto& s : seqs_)
+        if (s.h) s.h.destroy();
+    seqs_.clear();
+    timers_.clear();
+    comps_.clear();
+    sceneRoots_.clear();
+    persistentRoots_.clear();
+    graveyard_.clear();
+}
+
+bool Engine::loadAssets(std::string* error) {
+    if (!assets_.load(assetDir_, error)) return false;
+    return anims_.loadFile(assetDir_ + "/anims.json", error);
+}
+
+std::vector<Node*> Engine::roots() const {
+    std::vector<Node*> out;
+    for (auto& r : sceneRoots_)
+        if (!r->destroyed()) out.push_back(r.get());
+    for (auto& r : persistentRoots_)
+        if (!r->destroyed()) out.push_back(r.get());
+    return out;
+}
+
+Node* Engine::find(std::string_view path) const {
+    auto segs = splitPath(path);
+    if (segs.empty()) return nullptr;
+    for (Node* r : roots()) {
+        if (segs[0] == "**") {
+            if (Node* n = r->find(path)) return n;
+            if (segs.size() == 2 && r->name == segs[1]) return r;
+            continue;
+        }
+        if (r->name != segs[0]) continue;
+        if (segs.size() == 1) return r;
+        std::string_view rest = path.substr(path.find('/') + 1);
+        if (Node* n = r->find(rest)) return n;
+    }
+    return nullptr;
+}
+
+void Engine::dontDestroyOnLoad(Node* root) {
+    if (!root || root->parent()) {
+        logWarn("only a root node can outlive its scene");
+        return;
+    }
+    for (auto it = sceneRoots_.begin(); it != sceneRoots_.end(); ++it) {
+        if (it->get() == root) {
+            root->persistent_ = true;
+            persistentRoots_.push_back(std::move(*it));
+            sceneRoots_.erase(it);
+            return;
+        }
+    }
+}
+
+void Engine::nodeAttached(Node* node) {
+    node->engine_ = this;
+    for (auto& c : node->components_) c->engine_ = this;
+    for (auto& ch : node->children_) nodeAttached(ch.get());
+}
+
+Node* Engine::createNode(const std::string& name, Node* parent) {
+    auto n = std::make_unique<Node>(name);
+    if (parent) return parent->addChild(std::move(n));
+    Node* raw = n.get();
+    nodeAttached(raw);
+    sceneRoots_.push_back(std::move(n));
+    return raw;
+}
+
+Component* Engine::attach(Node* node, std::unique_ptr<Component> c, const std::string& typeName, const json* fields) {
+    c->typeName_ = typeName;
+    Component* raw = node->addComponent(std::move(c));
+    raw->engine_ = this;
+    static const json empty = json::object();
+    const json& values = fields ? *fields : empty;
+    Fields load(Fields::Mode::Load, values, *raw, *this, nullptr);
+    raw->describe(load);
+    comps_.push_back(raw);
+    if (!building_) {
+        Fields resolve(Fields::Mode::Resolve, values, *raw, *this, nullptr);
+        raw->describe(resolve);
+        raw->awoken_ = true;
+        raw->awake();
+        if (!raw->destroyed_ && raw->isActiveAndEnabled()) {
+            raw->ownEnabled_ = true;
+            raw->onEnable();
+        }
+    }
+    return raw;
+}
+
+Component* Engine::addComponent(Node* node, const std::string& typeName, const json& fields) {
+    auto c = registry_.create(typeName);
+    if (!c) {
+        logWarn("unknown component type: " + typeName);
+        return nullptr;
+    }
+    return attach(node, std::move(c), typeName, &fields);
+}
+
+bool Engine::loadPrefabFile(const std::string& name, json& out) const {
+    auto it = prefabCache_.find(name);
+    if (it != prefabCache_.end()) {
+        out = it->second;
+        return true;
+    }
+    std::string text;
+    if (!readTextFile(assetDir_ + "/prefabs/" + name + ".json", text)) return false;
+    out = json::parse(text, nullptr, false);
+    if (out.is_discarded() || !out.is_object()) return false;
+    prefabCache_[name] = out;
+    return true;
+}
+
+bool Engine::prefabExists(const std::string& name) const {
+    json tmp;
+    return loadPrefabFile(name, tmp);
+}
+
+json Engine::expandPrefab(const json& def, std::vector<std::string>* problems, int depth) const {
+    if (!def.is_object() || !def.contains("prefab")) return def;
+    std::string name = def.value("prefab", "");
+    json base;
+    if (depth > 8 || !loadPrefabFile(name, base)) {
+        warnOr(problems, "missing prefab: " + name);
+        json copy = def;
+        copy.erase("prefab");
+        copy.erase("set");
+        return copy;
+    }
+    base = expandPrefab(base, problems, depth + 1);
+    json over = def;
+    over.erase("prefab");
+    json sets = over.value("set", json::object());
+    over.erase("set");
+    mergeInto(base, over);
+    // "set": {"child/path": {...}} merges into a child of the prefab by path.
+    for (auto& [path, patch] : sets.items()) {
+        json* cur = &base;
+        bool ok = true;
+        for (auto seg : splitPath(path)) {
+            json* next = nullptr;
+            if (cur->contains("children"))
+                for (auto& ch : (*cur)["children"])
+                    if (ch.value("name", "") == seg) {
+                        next = &ch;
+                        break;
+                    }
+            if (!next) {
+                ok = false;
+                break;
+            }
+            cur = next;
+        }
+        if (ok) mergeInto(*cur, patch);
+        else warnOr(problems, "prefab " + name + " has no child " + path);
+    }
+    return base;
+}
+
+void Engine::readParts(Node& node, const json& def, std::vector<std::string>* problems) {
+    auto color = [&](const json& j, const char* key, Color& out) {
+        if (!j.contains(key)) return;
+        auto c = j[key].is_string() ? parseColor(j[key].get<std::string>()) : std::nullopt;
+        if (c) out = *c;
+        else warnOr(problems, "bad colour " + j[key].dump() + " on " + node.path());
+    };
+    node.setActive(def.value("active", true));
+    if (def.contains("pos")) node.transform.pos = readVec3(def["pos"], {}, false);
+    if (def.contains("scale")) node.transform.scale = readVec3(def["scale"], {1, 1, 1}, true);
+    node.transform.rot = def.value("rot", 0.f);
+    node.layer = def.value("layer", std::string("Default"));
+    node.order = def.value("order", 0);
+    node.alpha = def.value("alpha", 1.f);
+    node.tag = def.value("tag", std::string());
+    if (def.contains("material"))
+        for (auto& [k, v] : def["material"].items())
+            if (v.is_number()) node.material[k] = v.get<float>();
+    if (def.contains("sprite") && def["sprite"].is_object()) {
+        const json& s = def["sprite"];
+        SpritePart p;
+        p.id = s.value("id", "");
+        p.shape = s.value("shape", "");
+        color(s, "color", p.color);
+        color(s, "color2", p.color2);
+        if (s.contains("size")) p.size = readVec2(s["size"], p.size);
+        p.corner = s.value("corner", p.corner);
+        p.fill = s.value("fill", 1.f);
+        std::string fm = s.value("fillMethod", "");
+        p.fillMethod = fm == "horizontal" ? FillMethod::Horizontal
+                       : fm == "vertical" ? FillMethod::Vertical
+                       : fm == "radial"   ? FillMethod::Radial
+                                          : FillMethod::None;
+        if (s.contains("points"))
+            for (auto& pt : s["points"]) p.points.push_back(readVec2(pt, {}));
+        p.raycast = s.value("raycast", true);
+        p.enabled = s.value("enabled", true);
+        if (!p.id.empty() && !assets_.hasSprite(p.id)) warnOr(problems, "missing sprite: " + p.id + " on " + node.path());
+        node.sprite = p;
+    }
+    if (def.contains("label") && def["label"].is_object()) {
+        const json& l = def["label"];
+        LabelPart p;
+        p.text = l.value("text", "");
+        color(l, "color", p.color);
+        color(l, "outline", p.outline);
+        p.outlineWidth = l.value("outlineWidth", p.outline.a > 0 ? 2.f : 0.f);
+        color(l, "effect", p.effect);
+        p.size = l.value("size", p.size);
+        std::string al = l.value("align", "center");
+        p.align = al == "left" ? Align::Left : al == "right" ? Align::Right : Align::Center;
+        p.bold = l.value("bold", false);
+        p.width = l.value("width", 0.f);
+        p.enabled = l.value("enabled", true);
+        node.label = p;
+    }
+    if (def.contains("collider") && def["collider"].is_object()) {
+        const json& c = def["collider"];
+        ColliderPart p;
+        if (c.contains("circle")) {
+            p.circle = true;
+            p.radius = c.value("circle", 50.f);
+        } else if (c.contains("box")) {
+            p.size = readVec2(c["box"], p.size);
+        } else if (node.sprite) {
+            p.size = node.sprite->size;
+        }
+        if (c.contains("offset")) p.offset = readVec2(c["offset"], {});
+        p.enabled = c.value("enabled", true);
+        node.collider = p;
+    }
+    if (def.contains("button")) {
+        const json& b = def["button"];
+        ButtonPart p;
+        if (b.is_string()) p.op = b.get<std::string>();
+        else if (b.is_object()) {
+            p.op = b.value("op", "");
+            p.target = b.value("target", "");
+            p.interactable = b.value("interactable", true);
+        }
+        node.button = p;
+    }
+    if (def.contains("animator") && def["animator"].is_object()) {
+        const json& a = def["animator"];
+        AnimatorPart p;
+        if (a.contains("states"))
+            for (auto& [k, v] : a["states"].items())
+                if (v.is_string()) p.states[k] = v.get<std::string>();
+        p.defaultState = a.value("default", "");
+        node.animator = p;
+    }
+}
+
+Node* Engine::build(const json& rawDef, Node* parent, std::vector<std::pair<Component*, json>>& made,
+                    std::vector<std::string>* problems) {
+    json def = expandPrefab(rawDef, problems);
+    if (!def.is_object()) {
+        warnOr(problems, "a node definition is not an object");
+        return nullptr;
+    }
+    auto owned = std::make_unique<Node>(def.value("name", std::string("node")));
+    Node* node = owned.get();
+    if (parent) parent->addChild(std::move(owned));
+    else {
+        nodeAttached(node);
+        sceneRoots_.push_back(std::move(owned));
+    }
+    readParts(*node, def, problems);
+    if (def.contains("components")) {
+        for (auto& c : def["components"]) {
+            std::string type = c.value("type", "");
+            auto comp = registry_.create(type);
+            if (!comp) {
+                warnOr(problems, "unknown component type " + type + " on " + node->path());
+                continue;
+            }
+            Component* raw = attach(node, std::move(comp), type, &c);
+            made.emplace_back(raw, c);
+        }
+    }
+    if (def.contains("children"))
+        for (auto& ch : def["children"])
+            for (auto& one : expandRepeat(ch)) build(one, node, made, problems);
+    if (!parent && def.value("persistent", false)) node->persistent_ = true;
+    return node;
+}
+
+void Engine::startAnimators(Node* n) {
+    if (n->animator && !n->animator->defaultState.empty() && n->animator->clip.empty())
+        playAnimation(n, n->animator->defaultState, anims_);
+    for (auto& c : n->children()) startAnimators(c.get());
+}
+
+void Engine::finishBuild(std::vector<std::pair<Component*, json>>& made) {
+    for (auto& [c, values] : made) {
+        Fields resolve(Fields::Mode::Resolve, values, *c, *this, nullptr);
+        c->describe(resolve);
+    }
+    for (auto& [c, values] : made) {
+        if (c->destroyed_) continue;
+        c->awoken_ = true;
+        c->awake();
+    }
+    for (auto& [c, values] : made) {
+        if (!c->destroyed_ && !c->ownEnabled_ && c->isActiveAndEnabled()) {
+            c->ownEnabled_ = true;
+            c->onEnable();
+        }
+    }
+}
+
+Node* Engine::instantiate(const json& def, Node* parent) {
+    std::vector<std::pair<Component*, json>> made;
+    ++building_;
+    Node* n = nullptr;
+    auto defs = expandRepeat(def);
+    for (auto& one : defs) n = build(one, parent, made, nullptr);
+    --building_;
+    if (n) startAnimators(n);
+    finishBuild(made);
+    return n;
+}
+
+Node* Engine::instantiatePrefab(const std::string& prefab, Node* parent) {
+    if (!prefabExists(prefab)) {
+        logWarn("missing prefab: " + prefab);
+        return nullptr;
+    }
+    return instantiate(json{{"prefab", prefab}}, parent);
+}
+
+bool Engine::loadSceneFile(const std::string& name, json& out, std::string* error) const {
+    std::string path = assetDir_ + "/scenes/" + name + ".json";
+    std::string text;
+    if (!readTextFile(path, text)) {
+        if (error) *error = "no scene " + name + " (" + path + ")";
+        return false;
+    }
+    out = json::parse(text, nullptr, false);
+    if (out.is_discarded() || !out.is_object() || !out.contains("roots") || !out["roots"].is_array()) {
+        if (error) *error = "scene " + name + " is not a scene file";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> Engine::sceneNames() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(assetDir_ + "/scenes", ec))
+        if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void Engine::teardown(Node* node) {
+    if (node->destroyed_) return;
+    node->destroyed_ = true;
+    for (auto& c : node->components_) {
+        if (c->destroyed_) continue;
+        if (c->ownEnabled_) {
+            c->ownEnabled_ = false;
+            stopSequences(c.get(), nullptr);
+            c->onDisable();
+        }
+        if (c->awoken_) c->onDestroy();
+        c->destroyed_ = true;
+        cancelTimers(c.get(), nullptr);
+        stopSequences(c.get(), nullptr);
+    }
+    for (auto& ch : node->children_) teardown(ch.get());
+    if (pressedButton_ && pressedButton_->destroyed_) pressedButton_ = nullptr;
+    if (pressedWorld_ && pressedWorld_->destroyed_) pressedWorld_ = nullptr;
+}
+
+void Engine::destroy(Node* node) {
+    if (!node || node->destroyed_) return;
+    teardown(node);
+    doomed_.push_back(node);
+}
+
+void Engine::collectGarbage() {
+    for (auto& s : seqs_)
+        if (!s.alive && s.h) {
+            s.h.destroy();
+            s.h = {};
+        }
+    seqs_.erase(std::remove_if(seqs_.begin(), seqs_.end(), [](const Seq& s) { return !s.h; }), seqs_.end());
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.alive; }), timers_.end());
+    if (doomed_.empty()) return;
+    comps_.erase(std::remove_if(comps_.begin(), comps_.end(), [](Component* c) { return c->destroyed_; }), comps_.end());
+    for (Node* n : doomed_) {
+        if (n->parent_) {
+            if (auto owned = n->parent_->detach(n)) graveyard_.push_back(std::move(owned));
+            continue;
+        }
+        for (auto* list : {&sceneRoots_, &persistentRoots_}) {
+            auto it = std::find_if(list->begin(), list->end(), [n](auto& r) { return r.get() == n; });
+            if (it != list->end()) {
+                graveyard_.push_back(std::move(*it));
+                list->erase(it);
+            }
+        }
+    }
+    doomed_.clear();
+    graveyard_.clear();
+}
+
+bool Engine::loadSceneNow(const std::string& name) {
+    if (inTick_) {
+        loadScene(name);
+        return true;
+    }
+    json doc;
+    std::string error;
+    if (!loadSceneFile(name, doc, &error)) {
+        logError(error);
+        return false;
+    }
+    for (auto& r : sceneRoots_) destroy(r.get());
+    collectGarbage();
+    input_.clear();
+    pressedButton_ = pressedWorld_ = nullptr;
+    sceneName_ = name;
+    camera = Camera{};
+    if (doc.contains("camera")) {
+        camera.position = readVec2(doc["camera"].value("pos", json::array({0, 0})), {});
+        camera.orthoSize = doc["camera"].value("orthoSize", camera.orthoSize);
+    }
+    std::vector<std::pair<Component*, json>> made;
+    std::vector<Node*> built;
+    ++building_;
+    for (auto& def : doc["roots"]) {
+        // The run-wide objects are created once; a scene that carries them again keeps the first.
+        if (def.value("persistent", false)) {
+            std::string n = def.value("name", "");
+            bool exists = std::any_of(persistentRoots_.begin(), persistentRoots_.end(),
+                                      [&](auto& r) { return r->name == n && !r->destroyed(); });
+            if (exists) continue;
+        }
+        for (auto& one : expandRepeat(def)) built.push_back(build(one, nullptr, made, nullptr));
+    }
+    --building_;
+    for (Node* n : built)
+        if (n) {
+            startAnimators(n);
+            if (n->persistent_) dontDestroyOnLoad(n);
+        }
+    finishBuild(made);
+    logInfo("scene " + name + " open");
+    return true;
+}
+
+void Engine::loadScene(const std::string& name) { pendingScene_ = name; }
+
+void Engine::nodeActivityChanged(Node* node, bool nowActive) {
+    if (building_) return;
+    for (size_t i = 0; i < node->components_.size(); ++i) {
+        Component* c = node->components_[i].get();
+        if (!c->awoken_ || c->destroyed_) continue;
+        if (nowActive && c->enabled && !c->ownEnabled_) {
+            c->ownEnabled_ = true;
+            c->onEnable();
+        } else if (!nowActive && c->ownEnabled_) {
+            c->ownEnabled_ = false;
+            stopSequences(c, nullptr);
+            c->onDisable();
+        }
+    }
+}
+
+// Timers
+
+void Engine::addTimer(Component* owner, const std::string& name, std::function<void()> fn, double delay, double period,
+                      bool repeating) {
+    if (repeating && period <= 0) period = kTick;
+    timers_.push_back(Timer{owner, name, std::move(fn), gameTime_ + std::max(0.0, delay), period, repeating, true});
+}
+
+void Engine::cancelTimers(Component* owner, const std::string* name) {
+    for (auto& t : timers_)
+        if (t.owner == owner && (!name || t.name == *name)) t.alive = false;
+}
+
+bool Engine::hasTimer(const Component* owner, const std::string* name) const {
+    for (auto& t : timers_)
+        if (t.alive && t.owner == owner && (!name || t.name == *name)) return true;
+    return false;
+}
+
+// Sequences
+
+void Engine::startSequence(Component* owner, const std::string& name, Task task) {
+    if (!task.valid()) return;
+    if (!owner->isActiveAndEnabled()) {
+        logWarn("sequence " + name + " not started: " + owner->typeName() + " is inactive");
+        return;
+    }
+    Task::Handle h = task.release();
+    seqs_.push_back(Seq{owner, name, h, true});
+    resumeOnce(h);
+    if (h.done())
+        for (auto& s : seqs_)
+            if (s.h == h) s.alive = false;
+}
+
+void Engine::stopSequences(Component* owner, const std::string* name) {
+    for (auto& s : seqs_)
+        if (s.owner == owner && (!name || s.name == *name)) s.alive = false;
+}
+
+bool Engine::hasSequence(const Component* owner, const std::string& name) const {
+    for (auto& s : seqs_)
+        if (s.alive && s.owner == owner && s.name == name && s.h && !s.h.done()) return true;
+    return false;
+}
+
+void Engine::resumeOnce(Task::Handle h) {
+    h.promise().started = true;
+    h.resume();
+    arm(h);
+}
+
+void Engine::arm(Task::Handle h) {
+    if (h.done()) return;
+    auto& p = h.promise();
+    if (p.child) {
+        if (!p.child.promise().started) resumeOnce(p.child);
+        if (p.child.done()) {
+            p.child = {};
+            resumeOnce(h);
+        }
+        return;
+    }
+    if (p.wait.armed) return;
+    p.wait.armed = true;
+    p.wait.frame = frame_;
+    if (p.wait.kind == WaitRequest::GameSeconds) p.wait.due = gameTime_ + p.wait.seconds;
+    if (p.wait.kind == WaitRequest::RealSeconds) p.wait.due = realTime_ + p.wait.seconds;
+}
+
+void Engine::drive(Task::Handle h) {
+    auto& p = h.promise();
+    if (p.child) {
+        drive(p.child);
+        if (p.child.done()) {
+            p.child = {};
+            resumeOnce(h);
+        }
+        return;
+    }
+    bool ready = false;
+    switch (p.wait.kind) {
+    case WaitRequest::None: ready = true; break;
+    case WaitRequest::Frame: ready = frame_ > p.wait.frame; break;
+    case WaitRequest::GameSeconds: ready = timeScale > 0 && gameTime_ + kEps >= p.wait.due; break;
+    case WaitRequest::RealSeconds: ready = realTime_ + kEps >= p.wait.due; break;
+    }
+    if (!ready) return;
+    p.wait = {};
+    resumeOnce(h);
+}
+
+void Engine::runSequences() {
+    size_t n = seqs_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!seqs_[i].alive) continue;
+        Task::Handle h = seqs_[i].h;
+        if (!h || h.done()) {
+            seqs_[i].alive = false;
+            continue;
+        }
+        drive(h);
+        if (h.done()) seqs_[i].alive = false;
+    }
+}
+
+// The tick
+
+void Engine::tick() {
+    inTick_ = true;
+    ++frame_;
+    realTime_ += kTick;
+    dt_ = float(kTick * std::max(0.f, timeScale));
+    gameTime_ += dt_;
+
+    dispatchInput();
+
+    size_t n = comps_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = comps_[i];
+        if (c->destroyed_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+        if (!c->started_) {
+            c->started_ = true;
+            c->start();
+            if (c->destroyed_ || !c->isActiveAndEnabled()) continue;
+        }
+        c->update(dt_);
+    }
+
+    size_t tn = timers_.size();
+    for (size_t i = 0; i < tn; ++i) {
+        if (!timers_[i].alive || timeScale <= 0 || gameTime_ + kEps < timers_[i].due) continue;
+        if (timers_[i].repeating) timers_[i].due += timers_[i].period;
+        else timers_[i].alive = false;
+        Component* owner = timers_[i].owner;
+        std::string name = timers_[i].name;
+        auto fn = timers_[i].fn;
+        if (owner->destroyed_) continue;
+        if (fn) fn();
+        else if (!owner->callOp(name)) logWarn("invoke of a missing operation: " + owner->typeName() + "." + name);
+    }
+
+    runSequences();
+
+    n = comps_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = comps_[i];
+        if (!c->destroyed_ && c->started_ && c->isActiveAndEnabled()) c->lateUpdate(dt_);
+    }
+
+    std::vector<Node*> stack;
+    for (Node* r : roots()) stack.push_back(r);
+    while (!stack.empty()) {
+        Node* nd = stack.back();
+        stack.pop_back();
+        if (!nd->activeInHierarchy() || nd->destroyed()) continue;
+        if (nd->animator) applyAnimator(*nd, anims_, dt_, float(kTick));
+        for (auto& c : nd->children()) stack.push_back(c.get());
+    }
+
+    if (tickListener_) tickListener_();
+    collectGarbage();
+    inTick_ = false;
+    if (!pendingScene_.empty()) {
+        std::string next = std::move(pendingScene_);
+        pendingScene_.clear();
+        loadSceneNow(next);
+    }
+}
+
+void Engine::setFocus(bool focus) {
+    auto list = comps_;
+    for (Component* c : list)
+        if (!c->destroyed_ && c->awoken_ && c->isActiveAndEnabled()) c->onApplicationFocus(focus);
+}
+
+void Engine::backKey() {
+    auto list = comps_;
+    for (Component* c : list)
+        if (!c->destroyed_ && c->awoken_ && c->isActiveAndEnabled()) c->onBackKey();
+    if (backListener_) backListener_();
+}
+
+// Input
+
+std::vector<Node*> Engine::drawList(bool ui) const {
+    struct Item {
+        Node* n;
+        int layer, order;
+        size_t seq;
+    };
+    std::vector<Item> items;
+    std::vector<Node*> stack;
+    auto rs = roots();
+    for (auto it = rs.rbegin(); it != rs.rend(); ++it)
+        if ((*it)->activeInHierarchy() && (((*it)->name == "UI Root") == ui)) stack.push_back(*it);
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        items.push_back({n, layerRank(n->layer), n->order, items.size()});
+        auto& ch = n->children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+            if ((*it)->activeSelf() && !(*it)->destroyed()) stack.push_back(it->get());
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        return a.order < b.order;
+    });
+    std::vector<Node*> out;
+    out.reserve(items.size());
+    for (auto& i : items) out.push_back(i.n);
+    return out;
+}
+
+static bool containsPoint(const Node* n, Vec2 p) {
+    Vec3 wp = n->worldPosition();
+    Vec3 ws = n->worldScale();
+    Vec2 size;
+    Vec2 centre{wp.x, wp.y};
+    if (n->collider && n->collider->enabled) {
+        centre = centre + Vec2{n->collider->offset.x * ws.x, n->collider->offset.y * ws.y};
+        if (n->collider->circle) {
+            float r = n->collider->radius * std::max(std::fabs(ws.x), std::fabs(ws.y));
+            return (p - centre).length() <= r;
+        }
+        size = n->collider->size;
+    } else if (n->sprite && n->sprite->enabled) {
+        size = n->sprite->size;
+    } else if (n->label) {
+        float w = n->label->width > 0 ? n->label->width : float(n->label->text.size()) * n->label->size * 0.6f;
+        size = {std::max(w, n->label->size), n->label->size * 1.3f};
+    } else {
+        return false;
+    }
+    float hx = std::fabs(size.x * ws.x) / 2.f, hy = std::fabs(size.y * ws.y) / 2.f;
+    return std::fabs(p.x - centre.x) <= hx && std::fabs(p.y - centre.y) <= hy;
+}
+
+Node* Engine::buttonOf(Node* n) const {
+    for (; n; n = n->parent())
+        if (n->button) return n;
+    return nullptr;
+}
+
+Node* Engine::uiHit(Vec2 px) const {
+    Vec2 p = screen.screenToUi(px);
+    auto list = drawList(true);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        Node* n = *it;
+        bool target = (n->sprite && n->sprite->enabled && n->sprite->raycast) || n->button ||
+                      (n->collider && n->collider->enabled);
+        if (target && containsPoint(n, p)) return n;
+    }
+    return nullptr;
+}
+
+Node* Engine::worldHit(Vec2 px) const {
+    Vec2 p = camera.screenToWorld(px, screen);
+    auto list = drawList(false);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        Node* n = *it;
+        if (n->collider && n->collider->enabled && containsPoint(n, p)) return n;
+    }
+    return nullptr;
+}
+
+Node* Engine::hitTest(Vec2 px, bool* overUI) const {
+    if (Node* n = uiHit(px)) {
+        if (overUI) *overUI = true;
+        return n;
+    }
+    if (overUI) *overUI = false;
+    return worldHit(px);
+}
+
+Vec2 Engine::screenPositionOf(const Node* node) const {
+    Vec3 wp = node->worldPosition();
+    if (node->isUI()) return screen.uiToScreen({wp.x, wp.y});
+    return camera.worldToScreen({wp.x, wp.y}, screen);
+}
+
+void Engine::click(Node* b) {
+    if (!b || !b->button || !b->button->interactable || !b->activeInHierarchy()) return;
+    const ButtonPart& part = *b->button;
+    if (part.op.empty()) return;
+    Node* target = b;
+    if (!part.target.empty())
+        target = part.target.rfind("./", 0) == 0 ? b->find(part.target.substr(2)) : find(part.target);
+    if (!target) {
+        logWarn("button " + b->path() + " targets a missing node: " + part.target);
+        return;
+    }
+    for (size_t i = 0; i < target->components().size(); ++i) {
+        Component* c = target->components()[i].get();
+        if (c->destroyed_) continue;
+        if (c->callOp(part.op, b)) return;
+    }
+    logWarn("button " + b->path() + ": no component on " + target->path() + " has " + part.op);
+}
+
+void Engine::dispatchInput() {
+    if (input_.empty()) return;
+    auto events = std::move(input_);
+    input_.clear();
+    for (auto& e : events) {
+        bool over = pressOverUI_;
+        if (e.pointer == 0 && e.phase == PointerPhase::Press) {
+            Node* hit = hitTest(e.screen, &over);
+            pressOverUI_ = over;
+            pressedButton_ = over ? buttonOf(hit) : nullptr;
+            pressedWorld_ = over ? nullptr : hit;
+        }
+        auto list = comps_;
+        for (Component* c : list)
+            if (!c->destroyed_ && c->awoken_ && c->isActiveAndEnabled() && c->wantsPointer()) c->onPointer(e, over);
+        if (e.pointer != 0 || e.phase != PointerPhase::Release) continue;
+        bool overNow = false;
+        Node* hit = hitTest(e.screen, &overNow);
+        Node* pb = pressedButton_;
+        Node* pw = pressedWorld_;
+        pressedButton_ = pressedWorld_ = nullptr;
+        if (pb && overNow && buttonOf(hit) == pb) click(pb);
+        else if (pw && !overNow && hit == pw && !pw->destroyed()) {
+            auto comps = std::vector<Component*>();
+            for (auto& c : pw->components()) comps.push_back(c.get());
+            for (Component* c : comps)
+                if (!c->destroyed_ && c->isActiveAndEnabled()) c->onTap();
+            if (pw->button) click(pw);
+        }
+    }
+}
+
+// Validation
+
+void Engine::validateNode(Node* n, std::vector<std::string>& problems) {
+    if (n->button && !n->button->op.empty()) {
+        const ButtonPart& part = *n->button;
+        Node* target = n;
+        if (!part.target.empty())
+            target = part.target.rfind("./", 0) == 0 ? n->find(part.target.substr(2)) : find(part.target);
+        if (!target) problems.push_back("button " + n->path() + " targets a missing node: " + part.target);
+        else {
+            bool found = false;
+            for (auto& c : target->components())
+                if (c->operations().find(part.op)) found = true;
+            if (!found) problems.push_back("button " + n->path() + ": no component on " + target->path() + " has " + part.op);
+        }
+    }
+    if (n->animator) {
+        for (auto& [state, clip] : n->animator->states)
+            if (!anims_.find(clip)) problems.push_back("missing animation clip: " + clip + " on " + n->path());
+        if (!n->animator->defaultState.empty()) {
+            auto it = n->animator->states.find(n->animator->defaultState);
+            std::string clip = it == n->animator->states.end() ? n->animator->defaultState : it->second;
+            if (!anims_.find(clip)) problems.push_back("missing animation clip: " + clip + " on " + n->path());
+        }
+    }
+    for (auto& ch : n->children()) validateNode(ch.get(), problems);
+}
+
+std::vector<std::string> Engine::validateScene(const std::string& name) {
+    std::vector<std::string> problems;
+    json doc;
+    std::string error;
+    if (!loadSceneFile(name, doc, &error)) return {error};
+    auto saved = std::move(sceneRoots_);
+    sceneRoots_.clear();
+    std::vector<std::pair<Component*, json>> made;
+    ++building_;
+    for (auto& def : doc["roots"])
+        for (auto& one : expandRepeat(def)) build(one, nullptr, made, &problems);
+    for (auto& r : sceneRoots_) validateNode(r.get(), problems);
+    for (auto& [c, values] : made) {
+        Fields check(Fields::Mode::Validate, values, *c, *this, &problems);
+        c->describe(check);
+    }
+    // Never awoken: tear down quietly.
+    for (auto& [c, values] : made) c->destroyed_ = true;
+    comps_.erase(std::remove_if(comps_.begin(), comps_.end(), [](Component* c) { return c->destroyed_; }), comps_.end());
+    sceneRoots_.clear();
+    sceneRoots_ = std::move(saved);
+    --building_;
+    for (auto& p : problems) p = name + ": " + p;
+    return problems;
+}
+
+} // namespace qm

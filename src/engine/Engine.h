@@ -1,0 +1,178 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Animator.h"
+#include "engine/AssetDb.h"
+#include "engine/Camera.h"
+#include "engine/Component.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Input.h"
+#include "engine/Node.h"
+#include "engine/Random.h"
+
+namespace qm {
+
+// The world: scene roots and run-wide (persistent) roots, the fixed tick, game speed,
+// timers, sequences, input dispatch, camera and the assets the scenes name.
+class Engine {
+public:
+    static constexpr double kTick = 1.0 / 60.0;
+    static constexpr double kFixedStep = 0.02;
+
+    explicit Engine(std::string assetDir, uint64_t seed = 1);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Set-up: false (with the reason) when the asset tables cannot be read.
+    bool loadAssets(std::string* error);
+    const std::string& assetDir() const { return assetDir_; }
+    ComponentRegistry& registry() { return registry_; }
+    const AnimationLibrary& anims() const { return anims_; }
+    const AssetDb& assets() const { return assets_; }
+    Random& random() { return random_; }
+
+    // Services the game reaches by type (store, host, audio...), owned elsewhere.
+    template <class T> void provide(T* s) { services_[std::type_index(typeid(T))] = s; }
+    template <class T> T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // Scenes
+    bool loadSceneNow(const std::string& name);      // replaces the open scene at once
+    void loadScene(const std::string& name);         // at the end of this tick
+    const std::string& sceneName() const { return sceneName_; }
+    const std::string& pendingScene() const { return pendingScene_; }
+    std::vector<Node*> roots() const;                // scene roots, then run-wide ones
+    Node* find(std::string_view path) const;         // from the roots; null when missing
+    void dontDestroyOnLoad(Node* root);
+
+    // Building nodes at run time
+    Node* createNode(const std::string& name, Node* parent = nullptr);
+    Node* instantiate(const nlohmann::json& def, Node* parent = nullptr);
+    Node* instantiatePrefab(const std::string& prefab, Node* parent = nullptr);
+    Component* addComponent(Node* node, const std::string& typeName, const nlohmann::json& fields = {});
+    template <class T> T* addComponent(Node* node) {
+        return static_cast<T*>(attach(node, std::unique_ptr<Component>(new T()), registry_.nameOf(typeid(T)), nullptr));
+    }
+    void destroy(Node* node);  // removed at the end of the tick
+    bool prefabExists(const std::string& name) const;
+
+    // Time
+    float timeScale = 1.f;  // game speed
+    double gameTime() const { return gameTime_; }
+    double realTime() const { return realTime_; }
+    float deltaTime() const { return dt_; }
+    unsigned long long frameCount() const { return frame_; }
+    void tick();
+    void setTickListener(std::function<void()> fn) { tickListener_ = std::move(fn); }
+
+    // Input
+    Screen screen;
+    Camera camera;
+    void pushPointer(const PointerEvent& e) { input_.push_back(e); }
+    // The node a press at this screen point reaches: a UI button or graphic, else a world collider.
+    Node* hitTest(Vec2 screenPx, bool* overUI = nullptr) const;
+    Vec2 screenPositionOf(const Node* node) const;
+    void setFocus(bool focus);
+    void backKey();
+    void setBackListener(std::function<void()> fn) { backListener_ = std::move(fn); }
+
+    // Nodes in draw order (layer, order, scene order); active ones only.
+    std::vector<Node*> drawList(bool ui) const;
+    static int layerRank(const std::string& layer);
+
+    // Validation of a scene file against the code and the asset tables.
+    std::vector<std::string> validateScene(const std::string& name);
+    std::vector<std::string> sceneNames() const;
+
+    // Component plumbing (used by Component)
+    void addTimer(Component* owner, const std::string& name, std::function<void()> fn, double delay,
+                  double period, bool repeating);
+    void cancelTimers(Component* owner, const std::string* name);
+    bool hasTimer(const Component* owner, const std::string* name) const;
+    void startSequence(Component* owner, const std::string& name, Task task);
+    void stopSequences(Component* owner, const std::string* name);
+    bool hasSequence(const Component* owner, const std::string& name) const;
+
+    // Node plumbing (used by Node)
+    void nodeActivityChanged(Node* node, bool nowActive);
+    void nodeAttached(Node* node);
+
+    bool building() const { return building_ > 0; }
+
+private:
+    struct Timer {
+        Component* owner;
+        std::string name;
+        std::function<void()> fn;
+        double due, period;
+        bool repeating, alive;
+    };
+    struct Seq {
+        Component* owner;
+        std::string name;
+        Task::Handle h;
+        bool alive;
+    };
+
+    Node* build(const nlohmann::json& def, Node* parent, std::vector<std::pair<Component*, nlohmann::json>>& made,
+                std::vector<std::string>* problems);
+    nlohmann::json expandPrefab(const nlohmann::json& def, std::vector<std::string>* problems, int depth = 0) const;
+    void finishBuild(std::vector<std::pair<Component*, nlohmann::json>>& made);
+    Component* attach(Node* node, std::unique_ptr<Component> c, const std::string& typeName, const nlohmann::json* fields);
+    void teardown(Node* node);
+    void collectGarbage();
+    void dispatchInput();
+    void runSequences();
+    void resumeOnce(Task::Handle h);
+    void drive(Task::Handle h);
+    void arm(Task::Handle h);
+    Node* buttonOf(Node* n) const;
+    Node* uiHit(Vec2 px) const;
+    Node* worldHit(Vec2 px) const;
+    bool loadSceneFile(const std::string& name, nlohmann::json& out, std::string* error) const;
+    bool loadPrefabFile(const std::string& name, nlohmann::json& out) const;
+    void readParts(Node& node, const nlohmann::json& def, std::vector<std::string>* problems);
+    void click(Node* buttonNode);
+    void validateNode(Node* n, std::vector<std::string>& problems);
+    void startAnimators(Node* n);
+
+    std::string assetDir_;
+    ComponentRegistry registry_;
+    AnimationLibrary anims_;
+    AssetDb assets_;
+    Random random_;
+    std::unordered_map<std::type_index, void*> services_;
+
+    std::vector<std::unique_ptr<Node>> sceneRoots_, persistentRoots_;
+    std::string sceneName_, pendingScene_;
+    std::vector<Component*> comps_;
+    std::vector<Timer> timers_;
+    std::vector<Seq> seqs_;
+    std::vector<Node*> doomed_;
+    std::vector<std::unique_ptr<Node>> graveyard_;
+    std::vector<PointerEvent> input_;
+    mutable std::map<std::string, nlohmann::json> prefabCache_;
+    Node* pressedButton_ = nullptr;
+    Node* pressedWorld_ = nullptr;
+    bool pressOverUI_ = false;
+    std::function<void()> tickListener_, backListener_;
+
+    double gameTime_ = 0, realTime_ = 0;
+    float dt_ = 0;
+    unsigned long long frame_ = 0;
+    int building_ = 0;
+    bool inTick_ = false;
+};
+
+} // namespace qm

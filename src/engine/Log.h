@@ -1,0 +1,42 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+enum class LogLevel { Debug, Info, Warn, Error };
+
+// The engine's debug log. Lines go to stderr (unless quiet) and to any sinks;
+// tests attach a sink to see that a failure took its defined path.
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, const std::string&)>;
+    static void write(LogLevel level, const std::string& line);
+    static int addSink(Sink sink);
+    static void removeSink(int id);
+    static void setQuiet(bool quiet);
+    static void setMinLevel(LogLevel level);
+};
+
+inline void logDebug(const std::string& s) { Log::write(LogLevel::Debug, s); }
+inline void logInfo(const std::string& s) { Log::write(LogLevel::Info, s); }
+inline void logWarn(const std::string& s) { Log::write(LogLevel::Warn, s); }
+inline void logError(const std::string& s) { Log::write(LogLevel::Error, s); }
+
+// Collects log lines while alive; handy in tests.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    const std::vector<std::string>& lines() const { return lines_; }
+    bool contains(const std::string& part) const;
+
+private:
+    int id_;
+    std::vector<std::string> lines_;
+};
+
+} // namespace qm

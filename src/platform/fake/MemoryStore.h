@@ -1,0 +1,31 @@
+#pragma once
+#include <map>
+#include <string>
+#include <variant>
+
+#include "platform/KeyValueStore.h"
+
+namespace qm {
+
+// The store for tests: a sorted map, same kind rules as the SQLite store.
+class MemoryStore : public KeyValueStore {
+public:
+    bool hasKey(const std::string& key) override;
+    ValueKind kindOf(const std::string& key) override;
+    int getInt(const std::string& key, int def = 0) override;
+    void setInt(const std::string& key, int value) override;
+    float getFloat(const std::string& key, float def = 0) override;
+    void setFloat(const std::string& key, float value) override;
+    std::string getText(const std::string& key, const std::string& def = "") override;
+    void setText(const std::string& key, const std::string& value) override;
+    void deleteKey(const std::string& key) override;
+    void deleteAll() override;
+    std::vector<std::string> keys() override;
+
+private:
+    // Index order matches ValueKind: 0 Int, 1 Float, 2 Text.
+    using Value = std::variant<int, float, std::string>;
+    std::map<std::string, Value> values_;
+};
+
+} // namespace qm
