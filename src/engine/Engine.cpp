@@ -789,7 +789,7 @@ std::vector<Node*> Engine::drawList(bool ui) const {
     std::vector<Node*> stack;
     auto rs = roots();
     for (auto it = rs.rbegin(); it != rs.rend(); ++it)
-        if ((*it)->activeInHierarchy() && (((*it)->name == "UI Root") == ui)) stack.push_back(*it);
+        if ((*it)->activeInHierarchy() && isUIRoot(**it) == ui) stack.push_back(*it);
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();

@@ -19,6 +19,8 @@ std::vector<std::string_view> splitPath(std::string_view path) {
     return out;
 }
 
+bool isUIRoot(const Node& root) { return root.name == "UI Root" || root.tag == "UI"; }
+
 Node::Node(std::string n) : name(std::move(n)) {}
 
 Node::~Node() {
@@ -171,7 +173,7 @@ void Node::setFill(float f) {
 bool Node::isUI() const {
     const Node* n = this;
     while (n->parent_) n = n->parent_;
-    return n->name == "UI Root";
+    return isUIRoot(*n);
 }
 
 } // namespace qm

@@ -164,5 +164,7 @@ template <class T> T* Node::getInChildren() const {
 }
 
 std::vector<std::string_view> splitPath(std::string_view path);
+// The UI overlay roots: named "UI Root" (or tagged "UI", for run-wide overlays).
+bool isUIRoot(const Node& root);
 
 } // namespace qm

@@ -1,0 +1,88 @@
+#include "app/CommandLine.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/Clock.h"
+
+namespace qm {
+
+const char* usageText() {
+    return "usage: quillmead [--headless] [--data DIR] [--seed N] [--clock ISO-8601] [--scene NAME]\n"
+           "                 [--level N] [--script FILE] [--screenshot FILE --at SECONDS] [--validate]\n";
+}
+
+static bool parseUnsigned(const std::string& s, unsigned long long& out) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 19) return false;
+    out = std::strtoull(s.c_str(), nullptr, 10);
+    return true;
+}
+
+bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string* error) {
+    std::vector<std::string> a(argv + 1, argv + argc);
+    for (size_t i = 0; i < a.size(); ++i) {
+        const std::string& f = a[i];
+        auto value = [&](std::string& dst) {
+            if (i + 1 >= a.size()) {
+                *error = f + " needs a value";
+                return false;
+            }
+            dst = a[++i];
+            return true;
+        };
+        std::string v;
+        if (f == "--headless") out.headless = true;
+        else if (f == "--validate") out.validate = true;
+        else if (f == "--help" || f == "-h") out.help = true;
+        else if (f == "--data") {
+            if (!value(out.game.dataDir)) return false;
+        } else if (f == "--seed") {
+            unsigned long long n;
+            if (!value(v)) return false;
+            if (!parseUnsigned(v, n)) {
+                *error = "--seed takes a whole number, not " + v;
+                return false;
+            }
+            out.game.seed = n;
+        } else if (f == "--clock") {
+            if (!value(v)) return false;
+            if (!parseIsoTicks(v)) {
+                *error = "--clock takes a local date and time like 2026-03-01T09:00:00, not " + v;
+                return false;
+            }
+            out.clock = v;
+        } else if (f == "--scene") {
+            if (!value(out.game.scene)) return false;
+        } else if (f == "--level") {
+            unsigned long long n;
+            if (!value(v)) return false;
+            if (!parseUnsigned(v, n) || n < 1 || n > 70) {
+                *error = "--level takes a level from 1 to 70, not " + v;
+                return false;
+            }
+            out.game.level = int(n);
+        } else if (f == "--script") {
+            if (!value(out.script)) return false;
+        } else if (f == "--screenshot") {
+            if (!value(out.screenshot)) return false;
+        } else if (f == "--at") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            out.screenshotAt = std::strtod(v.c_str(), &end);
+            if (!end || *end || out.screenshotAt < 0) {
+                *error = "--at takes a number of seconds, not " + v;
+                return false;
+            }
+        } else {
+            *error = "unknown argument " + f;
+            return false;
+        }
+    }
+    if (out.headless && out.script.empty() && out.screenshot.empty() && !out.validate) {
+        *error = "--headless needs --script FILE or --screenshot FILE";
+        return false;
+    }
+    return true;
+}
+
+} // namespace qm

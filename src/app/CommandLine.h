@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "app/Game.h"
+
+namespace qm {
+
+struct CommandLine {
+    GameOptions game;
+    bool headless = false;
+    bool validate = false;
+    bool help = false;
+    std::optional<std::string> clock;  // ISO local time the wall clock starts at
+    std::string script;
+    std::string screenshot;
+    double screenshotAt = 0;
+};
+
+// False with a message for anything it does not understand.
+bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string* error);
+const char* usageText();
+
+} // namespace qm

@@ -1,0 +1,154 @@
+#include "app/Game.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/Log.h"
+#include "platform/HostActivity.h"
+#include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/SqliteStore.h"
+#include "platform/fake/SilentAudio.h"
+#include "state/RunOptions.h"
+
+namespace qm {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr double kToastSeconds = 4.0;
+const char* kOverlayRoot = "Host Overlay";
+} // namespace
+
+Game::Game(GameOptions options, ManualClock& clock) : options_(std::move(options)), clock_(clock) {}
+
+Game::~Game() {
+    // Components reach the stores through the engine, so it goes first.
+    engine_.reset();
+}
+
+std::string Game::defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quillmead";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quillmead";
+    return "quillmead-data";
+}
+
+std::string Game::findAssetDir() {
+    if (const char* env = std::getenv("QUILLMEAD_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
+            if (fs::exists(p / "assets" / "scenes", ec)) return (p / "assets").string();
+    return std::string(QM_SOURCE_DIR) + "/assets";
+}
+
+bool Game::start(std::string* error) {
+    if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
+    if (options_.assetDir.empty()) options_.assetDir = findAssetDir();
+    std::error_code ec;
+    fs::create_directories(options_.dataDir, ec);
+    if (ec) {
+        *error = "cannot create the data folder " + options_.dataDir + ": " + ec.message();
+        return false;
+    }
+    std::string why;
+    store_ = SqliteStore::open(options_.dataDir + "/state.db", &why);
+    if (!store_) {
+        *error = why;
+        return false;
+    }
+    host_ = DesktopHost::open(options_.dataDir, clock_, &why);
+    if (!host_) {
+        *error = why;
+        return false;
+    }
+
+    uint64_t seed = options_.seed ? options_.seed : uint64_t(clock_.nowTicks());
+    engine_ = std::make_unique<Engine>(options_.assetDir, seed);
+    if (!engine_->loadAssets(&why)) {
+        *error = "assets: " + why;
+        return false;
+    }
+    if (!audio_) audio_ = std::make_unique<SilentAudio>();
+    engine_->screen = Screen{options_.screenWidth, options_.screenHeight};
+    registerGameComponents(engine_->registry());
+    engine_->provide<KeyValueStore>(store_.get());
+    engine_->provide<HostActivity>(host_.get());
+    engine_->provide<DesktopHost>(host_.get());
+    engine_->provide<AudioOut>(audio_.get());
+    engine_->provide<WallClock>(&clock_);
+    runOptions_.directScene = !options_.scene.empty();
+    runOptions_.level = options_.level;
+    engine_->provide<RunOptions>(&runOptions_);
+
+    if (!engine_->loadSceneNow(kStartScene)) {
+        *error = "the start scene cannot be loaded";
+        return false;
+    }
+    if (!options_.scene.empty()) {
+        // Straight into a scene: the run-wide objects exist, their boot steps do not run.
+        if (Node* eng = engine_->find("Engine"))
+            for (auto& c : eng->components()) {
+                c->stopAllSequences();
+                c->cancelInvoke();
+            }
+        host_->hideSplashView();
+        if (!engine_->loadSceneNow(options_.scene)) {
+            *error = "no scene named " + options_.scene;
+            return false;
+        }
+    }
+    return true;
+}
+
+void Game::setAudio(std::unique_ptr<AudioOut> audio) { audio_ = std::move(audio); }
+
+void Game::tick() {
+    clock_.advanceSeconds(Engine::kTick);
+    audio_->advance(Engine::kTick);
+    engine_->tick();
+    for (auto& n : host_->takeDue()) {
+        showToast(n.title + n.message);
+        if (options_.desktopNotifications) DesktopHost::desktopNotify(n.title, n.message);
+    }
+    if (toastLeft_ > 0) {
+        toastLeft_ -= Engine::kTick;
+        if (toastLeft_ <= 0)
+            if (Node* t = engine_->find(std::string(kOverlayRoot) + "/hostToast")) t->setActive(false);
+    }
+}
+
+void Game::showToast(const std::string& text) {
+    Node* root = engine_->find(kOverlayRoot);
+    if (!root) {
+        root = engine_->createNode(kOverlayRoot);
+        root->tag = "UI";
+        root->layer = "UI";
+        root->order = 1000;
+        engine_->dontDestroyOnLoad(root);
+    }
+    Node* toast = root->findChild("hostToast");
+    if (!toast) {
+        toast = engine_->createNode("hostToast", root);
+        toast->transform.pos = {0, 520, 0};
+        SpritePart bg;
+        bg.shape = "round";
+        bg.color = {0.1f, 0.1f, 0.12f, 0.88f};
+        bg.size = {640, 96};
+        bg.corner = 24;
+        bg.raycast = false;
+        toast->sprite = bg;
+        LabelPart l;
+        l.color = {1, 1, 1, 1};
+        l.size = 28;
+        l.width = 600;
+        toast->label = l;
+    }
+    toast->setText(text);
+    toast->setActive(true);
+    toastLeft_ = kToastSeconds;
+    logInfo("notification: " + text);
+}
+
+} // namespace qm

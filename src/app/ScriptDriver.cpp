@@ -1,0 +1,555 @@
+#include "app/ScriptDriver.h"
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/Game.h"
+#include "app/StateDump.h"
+#include "engine/AssetDb.h"
+#include "engine/Log.h"
+#include "platform/Notifications.h"
+#include "platform/desktop/DesktopHost.h"
+#include "platform/StateHelpers.h"
+
+namespace qm {
+
+namespace {
+
+bool parseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
+bool isQuoted(const std::string& raw) { return raw.size() >= 2 && raw.front() == '\x01'; }
+
+template <class T> bool compare(const T& a, const std::string& op, const T& b, bool& known) {
+    known = true;
+    if (op == "==") return a == b;
+    if (op == "!=") return a != b;
+    if (op == "<") return a < b;
+    if (op == "<=") return a <= b;
+    if (op == ">") return a > b;
+    if (op == ">=") return a >= b;
+    known = false;
+    return false;
+}
+
+std::string quote(const std::string& s) { return nlohmann::json(s).dump(); }
+
+// Quoted tokens carry a marker so "expect key" can tell a text from a number.
+std::string unmark(const std::string& t) { return isQuoted(t) ? t.substr(1) : t; }
+
+} // namespace
+
+ScriptDriver::ScriptDriver(Hooks hooks, std::ostream& out) : hooks_(std::move(hooks)), out_(out) {}
+ScriptDriver::~ScriptDriver() = default;
+
+bool ScriptDriver::tokenize(const std::string& line, std::vector<std::string>& out, std::string* error) {
+    out.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '#') break;
+        if (c == '"') {
+            std::string tok = "\x01";
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '\\' && i < line.size()) tok += line[i++];
+                else if (d == '"') {
+                    closed = true;
+                    break;
+                } else tok += d;
+            }
+            if (!closed) {
+                if (error) *error = "unclosed quote";
+                return false;
+            }
+            out.push_back(tok);
+            continue;
+        }
+        std::string tok;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') tok += line[i++];
+        out.push_back(tok);
+    }
+    return true;
+}
+
+int ScriptDriver::runFile(const std::string& path) {
+    std::string text;
+    if (!readTextFile(path, text)) {
+        out_ << "ERROR cannot read script " << path << "\n";
+        return 2;
+    }
+    return runText(text, path);
+}
+
+int ScriptDriver::runText(const std::string& text, const std::string& name) {
+    if (!game_) {
+        game_ = hooks_.makeGame ? hooks_.makeGame() : nullptr;
+        if (!game_) {
+            out_ << "ERROR the game did not start\n";
+            return 2;
+        }
+    }
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::vector<std::string> args;
+        std::string why;
+        if (!tokenize(line, args, &why)) {
+            out_ << name << ":" << lineNo << ": ERROR " << why << "\n";
+            return 2;
+        }
+        if (args.empty()) continue;
+        std::string said;
+        Result r = exec(args, said);
+        std::string cmd = line.substr(line.find_first_not_of(" \t"));
+        out_ << name << ":" << lineNo << ": " << (r == Result::Ok ? "ok" : r == Result::Failed ? "FAIL" : "ERROR") << " "
+             << cmd;
+        if (!said.empty()) out_ << " -> " << said;
+        out_ << "\n";
+        out_.flush();
+        if (r == Result::Failed) return 1;
+        if (r == Result::Error) return 2;
+    }
+    return 0;
+}
+
+void ScriptDriver::runTicks(long ticks) {
+    for (long i = 0; i < ticks && game_; ++i) {
+        game_->tick();
+        for (auto& p : game_->audio().takePlayed()) played_.push_back(p);
+        if (hooks_.afterTick) hooks_.afterTick(*game_);
+    }
+}
+
+Node* ScriptDriver::node(const std::string& path, std::string& said) {
+    Node* n = game_->engine().find(unmark(path));
+    if (!n) said = "no node at " + quote(unmark(path)) + " in scene " + game_->engine().sceneName();
+    return n;
+}
+
+bool ScriptDriver::screenPointOf(Node* n, float& x, float& y, std::string& said) {
+    Engine& eng = game_->engine();
+    if (!n->activeInHierarchy()) {
+        said = n->path() + " is not shown";
+        return false;
+    }
+    if (!n->isUI()) {
+        // Bring a world object into view as a player would, by moving the camera to it.
+        Vec2 p = eng.screenPositionOf(n);
+        if (p.x < 0 || p.y < 0 || p.x > float(eng.screen.width) || p.y > float(eng.screen.height)) {
+            Vec3 wp = n->worldPosition();
+            eng.camera.position = {wp.x, wp.y};
+        }
+    }
+    Vec2 p = eng.screenPositionOf(n);
+    x = p.x;
+    y = p.y;
+    return true;
+}
+
+static bool reaches(Node* hit, Node* target) {
+    if (!hit) return false;
+    for (Node* n = hit; n; n = n->parent())
+        if (n == target) return true;  // the hit is the target or lies inside it
+    if (hit->button)
+        for (Node* n = target; n; n = n->parent())
+            if (n == hit) return true;  // the target is a part of the button that was hit
+    return false;
+}
+
+ScriptDriver::Result ScriptDriver::tap(const std::string& path, std::string& said) {
+    Node* n = node(path, said);
+    if (!n) return Result::Error;
+    float x, y;
+    if (!screenPointOf(n, x, y, said)) return Result::Failed;
+    Engine& eng = game_->engine();
+    Node* hit = eng.hitTest({x, y});
+    if (!reaches(hit, n)) {
+        said = "the tap at (" + std::to_string(int(x)) + "," + std::to_string(int(y)) + ") reaches " +
+               (hit ? hit->path() : std::string("nothing")) + ", not " + n->path();
+        return Result::Failed;
+    }
+    eng.pushPointer({PointerPhase::Press, 0, {x, y}});
+    runTicks(1);
+    if (game_) game_->engine().pushPointer({PointerPhase::Release, 0, {x, y}});
+    runTicks(1);
+    return Result::Ok;
+}
+
+ScriptDriver::Result ScriptDriver::drag(const std::string& from, const std::string& to, std::string& said) {
+    Node* a = node(from, said);
+    if (!a) return Result::Error;
+    Node* b = node(to, said);
+    if (!b) return Result::Error;
+    float ax, ay, bx, by;
+    if (!screenPointOf(a, ax, ay, said)) return Result::Failed;
+    Engine& eng = game_->engine();
+    Vec2 pb = eng.screenPositionOf(b);
+    bx = pb.x;
+    by = pb.y;
+    eng.pushPointer({PointerPhase::Press, 0, {ax, ay}});
+    runTicks(1);
+    constexpr int kSteps = 12;
+    for (int i = 1; i <= kSteps && game_; ++i) {
+        float t = float(i) / kSteps;
+        game_->engine().pushPointer({PointerPhase::Move, 0, {ax + (bx - ax) * t, ay + (by - ay) * t}});
+        runTicks(1);
+    }
+    if (game_) game_->engine().pushPointer({PointerPhase::Release, 0, {bx, by}});
+    runTicks(1);
+    return Result::Ok;
+}
+
+ScriptDriver::Result ScriptDriver::expectKey(const std::vector<std::string>& args, std::string& said) {
+    if (args.size() != 5) {
+        said = "expect key NAME OP VALUE";
+        return Result::Error;
+    }
+    std::string name = unmark(args[2]), op = args[3], rawValue = args[4];
+    KeyValueStore& store = game_->store();
+    bool known = false, held = false;
+    std::string actual;
+    size_t br = name.find('[');
+    if (br != std::string::npos && name.back() == ']') {
+        double idx;
+        if (!parseNumber(name.substr(br + 1, name.size() - br - 2), idx) || idx < 0) {
+            said = "bad array index in " + name;
+            return Result::Error;
+        }
+        double want;
+        if (!parseNumber(unmark(rawValue), want)) {
+            said = "not a number: " + unmark(rawValue);
+            return Result::Error;
+        }
+        auto arr = getIntArray(store, name.substr(0, br));
+        if (size_t(idx) >= arr.size()) {
+            said = "expected " + name + " " + op + " " + unmark(rawValue) + ", actual: no element (array of " +
+                   std::to_string(arr.size()) + ")";
+            return Result::Failed;
+        }
+        held = compare<double>(arr[size_t(idx)], op, want, known);
+        actual = std::to_string(arr[size_t(idx)]);
+    } else if (isQuoted(rawValue)) {
+        std::string have = store.kindOf(name) == ValueKind::Text ? store.getText(name) : "";
+        if (store.kindOf(name) == ValueKind::Int) have = std::to_string(store.getInt(name));
+        held = compare<std::string>(have, op, unmark(rawValue), known);
+        actual = quote(have);
+    } else {
+        double want;
+        if (!parseNumber(rawValue, want)) {
+            said = "not a number: " + rawValue + " (quote texts)";
+            return Result::Error;
+        }
+        double have = 0;
+        switch (store.kindOf(name)) {
+        case ValueKind::None: have = 0; break;
+        case ValueKind::Int: have = store.getInt(name); break;
+        case ValueKind::Float: have = store.getFloat(name); break;
+        case ValueKind::Text:
+            if (!parseNumber(store.getText(name), have)) {
+                said = "expected " + name + " " + op + " " + rawValue + ", actual text " + quote(store.getText(name));
+                return Result::Failed;
+            }
+            break;
+        }
+        held = compare<double>(have, op, want, known);
+        std::ostringstream s;
+        s << have;
+        actual = s.str();
+    }
+    if (!known) {
+        said = "unknown comparison " + op;
+        return Result::Error;
+    }
+    if (!held) {
+        said = "expected " + name + " " + op + " " + unmark(rawValue) + ", actual " + actual;
+        return Result::Failed;
+    }
+    said = actual;
+    return Result::Ok;
+}
+
+ScriptDriver::Result ScriptDriver::expectSound(const std::string& event, bool played, std::string& said) {
+    bool found = false;
+    for (auto& p : played_)
+        if (p == event) found = true;
+    std::string heard;
+    for (auto& p : played_) heard += (heard.empty() ? "" : ",") + p;
+    played_.clear();
+    if (found != played) {
+        said = std::string(played ? "expected " : "did not expect ") + event + ", heard [" + heard + "]";
+        return Result::Failed;
+    }
+    return Result::Ok;
+}
+
+ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::string& said) {
+    const std::string& cmd = a[0];
+    auto need = [&](size_t n, const char* usage) {
+        if (a.size() == n) return true;
+        said = std::string("usage: ") + usage;
+        return false;
+    };
+    auto seconds = [&](const std::string& s, double& out) {
+        if (parseNumber(s, out) && out >= 0) return true;
+        said = "not a number of seconds: " + s;
+        return false;
+    };
+    Engine& eng = game_->engine();
+
+    if (cmd == "wait") {
+        double s;
+        if (!need(2, "wait S") || !seconds(a[1], s)) return Result::Error;
+        runTicks(std::lround(s / Engine::kTick));
+        return Result::Ok;
+    }
+    if (cmd == "wait-until") {
+        if (a.size() < 3 || a.size() > 4 || a[1] != "scene") {
+            said = "usage: wait-until scene NAME [S]";
+            return Result::Error;
+        }
+        double limit = 30;
+        if (a.size() == 4 && !seconds(a[3], limit)) return Result::Error;
+        long ticks = std::lround(limit / Engine::kTick);
+        std::string want = unmark(a[2]);
+        for (long i = 0; i <= ticks; ++i) {
+            if (game_->engine().sceneName() == want) {
+                std::ostringstream s;
+                s << "after " << double(i) * Engine::kTick << " s";
+                said = s.str();
+                return Result::Ok;
+            }
+            runTicks(1);
+        }
+        said = "scene is still " + game_->engine().sceneName() + " after " + a.back() + " s";
+        return Result::Failed;
+    }
+    if (cmd == "tap") {
+        if (!need(2, "tap \"PATH\"")) return Result::Error;
+        return tap(a[1], said);
+    }
+    if (cmd == "drag") {
+        if (!need(3, "drag \"FROM\" \"TO\"")) return Result::Error;
+        return drag(a[1], a[2], said);
+    }
+    if (cmd == "back") {
+        eng.backKey();
+        runTicks(1);
+        return Result::Ok;
+    }
+    if (cmd == "focus") {
+        if (!need(2, "focus lost|gained") || (a[1] != "lost" && a[1] != "gained")) {
+            said = "usage: focus lost|gained";
+            return Result::Error;
+        }
+        eng.setFocus(a[1] == "gained");
+        runTicks(1);
+        return Result::Ok;
+    }
+    if (cmd == "clock") {
+        if (a.size() == 2 && !a[1].empty() && a[1][0] == '+') {
+            double s;
+            if (!seconds(a[1].substr(1), s)) return Result::Error;
+            game_->clock().advanceSeconds(s);
+            said = formatIsoTicks(game_->clock().nowTicks());
+            return Result::Ok;
+        }
+        if (a.size() == 3 && a[1] == "set") {
+            auto t = parseIsoTicks(unmark(a[2]));
+            if (!t) {
+                said = "not a date and time: " + unmark(a[2]);
+                return Result::Error;
+            }
+            game_->clock().set(*t);
+            return Result::Ok;
+        }
+        said = "usage: clock +S | clock set ISO";
+        return Result::Error;
+    }
+    if (cmd == "restart") {
+        game_.reset();
+        played_.clear();
+        game_ = hooks_.makeGame ? hooks_.makeGame() : nullptr;
+        if (!game_) {
+            said = "the game did not start again";
+            return Result::Error;
+        }
+        return Result::Ok;
+    }
+    if (cmd == "key") {
+        if (a.size() != 5 || a[1] != "set") {
+            said = "usage: key set NAME int|float|text|array V";
+            return Result::Error;
+        }
+        std::string name = unmark(a[2]), kind = a[3], v = unmark(a[4]);
+        KeyValueStore& store = game_->store();
+        double num;
+        if (kind == "int" || kind == "float") {
+            if (!parseNumber(v, num)) {
+                said = "not a number: " + v;
+                return Result::Error;
+            }
+            if (kind == "int") {
+                if (num != std::floor(num) || num < -2147483648.0 || num > 2147483647.0) {
+                    said = "not a 32-bit integer: " + v;
+                    return Result::Error;
+                }
+                store.setInt(name, int(num));
+            } else {
+                store.setFloat(name, float(num));
+            }
+        } else if (kind == "text") {
+            store.setText(name, v);
+        } else if (kind == "array") {
+            auto arr = decodeIntArray(v);
+            if (!arr) {
+                said = "not a list of integers: " + v;
+                return Result::Error;
+            }
+            setIntArray(store, name, *arr);
+        } else {
+            said = "unknown kind " + kind;
+            return Result::Error;
+        }
+        return Result::Ok;
+    }
+    if (cmd == "expect") {
+        if (a.size() < 2) {
+            said = "usage: expect key|label|active|scene|sound|no-sound|notification ...";
+            return Result::Error;
+        }
+        const std::string& what = a[1];
+        if (what == "key") return expectKey(a, said);
+        if (what == "label") {
+            if (a.size() != 5 || (a[3] != "==" && a[3] != "!=")) {
+                said = "usage: expect label \"PATH\" ==|!= \"TEXT\"";
+                return Result::Error;
+            }
+            Node* n = node(a[2], said);
+            if (!n) return Result::Error;
+            if (!n->label) {
+                said = n->path() + " has no label";
+                return Result::Error;
+            }
+            bool same = n->label->text == unmark(a[4]);
+            if (same != (a[3] == "==")) {
+                said = "expected " + a[3] + " " + quote(unmark(a[4])) + ", actual " + quote(n->label->text);
+                return Result::Failed;
+            }
+            said = quote(n->label->text);
+            return Result::Ok;
+        }
+        if (what == "active") {
+            if (a.size() != 4 || (a[3] != "true" && a[3] != "false")) {
+                said = "usage: expect active \"PATH\" true|false";
+                return Result::Error;
+            }
+            Node* n = node(a[2], said);
+            if (!n) return Result::Error;
+            bool want = a[3] == "true";
+            if (n->activeInHierarchy() != want) {
+                said = std::string("expected ") + a[3] + ", actual " + (want ? "false" : "true");
+                return Result::Failed;
+            }
+            return Result::Ok;
+        }
+        if (what == "scene") {
+            if (!need(3, "expect scene NAME")) return Result::Error;
+            if (eng.sceneName() != unmark(a[2])) {
+                said = "expected " + unmark(a[2]) + ", actual " + eng.sceneName();
+                return Result::Failed;
+            }
+            return Result::Ok;
+        }
+        if (what == "sound" || what == "no-sound") {
+            if (!need(3, "expect sound|no-sound EVENT")) return Result::Error;
+            return expectSound(unmark(a[2]), what == "sound", said);
+        }
+        if (what == "notification") {
+            double id, want;
+            if (a.size() != 5 || !parseNumber(a[2], id) || !parseNumber(a[4], want)) {
+                said = "usage: expect notification ID OP S";
+                return Result::Error;
+            }
+            int have = secondsLeft(game_->host(), int32_t(id));
+            bool known = false;
+            bool held = compare<double>(have, a[3], want, known);
+            if (!known) {
+                said = "unknown comparison " + a[3];
+                return Result::Error;
+            }
+            if (!held) {
+                said = "expected " + a[3] + " " + a[4] + ", actual " + std::to_string(have);
+                return Result::Failed;
+            }
+            said = std::to_string(have);
+            return Result::Ok;
+        }
+        said = "unknown expectation " + what;
+        return Result::Error;
+    }
+    if (cmd == "autoplay") {
+        if (!need(2, "autoplay on|off") || (a[1] != "on" && a[1] != "off")) {
+            said = "usage: autoplay on|off";
+            return Result::Error;
+        }
+        if (!hooks_.autoplay) {
+            said = "no autopilot in this program";
+            return Result::Error;
+        }
+        return hooks_.autoplay(*game_, a[1] == "on", &said) ? Result::Ok : Result::Error;
+    }
+    if (cmd == "print") {
+        if (!need(2, "print \"PATH\"")) return Result::Error;
+        Node* n = node(a[1], said);
+        if (!n) return Result::Error;
+        said = nodeSummary(*n).dump();
+        return Result::Ok;
+    }
+    if (cmd == "dump") {
+        if (a.size() == 2 && a[1] == "state") {
+            said = dumpState(game_->store()).dump();
+            return Result::Ok;
+        }
+        if (a.size() == 3 && a[1] == "tree") {
+            Node* n = node(a[2], said);
+            if (!n) return Result::Error;
+            said = dumpTree(*n).dump();
+            return Result::Ok;
+        }
+        said = "usage: dump state | dump tree \"PATH\"";
+        return Result::Error;
+    }
+    if (cmd == "screenshot") {
+        if (!need(2, "screenshot FILE")) return Result::Error;
+        if (!hooks_.screenshot) {
+            said = "no renderer in this program";
+            return Result::Error;
+        }
+        std::string why;
+        if (!hooks_.screenshot(*game_, unmark(a[1]), &why)) {
+            said = "screenshot failed: " + why;
+            return Result::Error;
+        }
+        said = unmark(a[1]);
+        return Result::Ok;
+    }
+    said = "unknown command " + cmd;
+    return Result::Error;
+}
+
+} // namespace qm

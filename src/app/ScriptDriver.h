@@ -1,0 +1,51 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class Game;
+class Node;
+
+// Runs a test script against a game, one command a line, one output line per command.
+// Exit 0 when every expectation held, 1 at the first failed one, 2 on a script error.
+class ScriptDriver {
+public:
+    struct Hooks {
+        std::function<std::unique_ptr<Game>()> makeGame;  // a started game (restart makes another)
+        std::function<bool(Game&, const std::string& file, std::string* error)> screenshot;
+        std::function<void(Game&)> afterTick;                     // window mode: draw, pump events
+        std::function<bool(Game&, bool on, std::string* error)> autoplay;
+    };
+
+    ScriptDriver(Hooks hooks, std::ostream& out);
+    ~ScriptDriver();
+
+    int runFile(const std::string& path);
+    int runText(const std::string& text, const std::string& name = "script");
+    Game* game() { return game_.get(); }
+
+    // Double-quoted strings are one token; \" and \\ escape inside them.
+    static bool tokenize(const std::string& line, std::vector<std::string>& out, std::string* error);
+
+private:
+    enum class Result { Ok, Failed, Error };
+    Result exec(const std::vector<std::string>& args, std::string& said);
+    void runTicks(long ticks);
+    Node* node(const std::string& path, std::string& said);
+    Result tap(const std::string& path, std::string& said);
+    Result drag(const std::string& from, const std::string& to, std::string& said);
+    Result expectKey(const std::vector<std::string>& args, std::string& said);
+    Result expectSound(const std::string& event, bool played, std::string& said);
+    bool screenPointOf(Node* n, float& x, float& y, std::string& said);
+
+    Hooks hooks_;
+    std::ostream& out_;
+    std::unique_ptr<Game> game_;
+    std::vector<std::string> played_;
+};
+
+} // namespace qm

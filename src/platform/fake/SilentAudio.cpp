@@ -1,0 +1,25 @@
+#include "platform/fake/SilentAudio.h"
+
+namespace qm {
+
+static constexpr double kDefaultEffectLength = 0.35;
+
+void SilentAudio::playEffect(int channel, const std::string& event) {
+    if (channel < 0 || channel > 1) return;
+    auto it = lengths_.find(event);
+    busy_[channel] = it == lengths_.end() ? kDefaultEffectLength : it->second;
+    recordPlayed(event);
+}
+
+bool SilentAudio::channelBusy(int channel) const { return channel >= 0 && channel <= 1 && busy_[channel] > 0; }
+
+void SilentAudio::playMusic(const std::string& track, bool) {
+    music_ = track;
+    recordPlayed(track);
+}
+
+void SilentAudio::advance(double seconds) {
+    for (double& b : busy_) b = b > seconds ? b - seconds : 0;
+}
+
+} // namespace qm

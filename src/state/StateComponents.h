@@ -1,0 +1,6 @@
+#pragma once
+
+namespace qm {
+class ComponentRegistry;
+void registerStateComponents(ComponentRegistry& registry);
+} // namespace qm
