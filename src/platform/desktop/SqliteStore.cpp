@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 
@@ -29,7 +30,21 @@ std::string quotedPath(const std::string& path) { return "\"" + path + "\""; }
 
 } // namespace
 
-sqlite3* openDatabaseFile(const std::string& path, std::string* error) {
+// Empty when the table is absent.
+static std::vector<std::string> columnsOf(sqlite3* db, const std::string& table) {
+    std::vector<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &st, nullptr) != SQLITE_OK) return out;
+    sqlite3_bind_text(st, 1, table.data(), int(table.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(st, 0);
+        out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+sqlite3* openDatabaseFile(const std::string& path, const std::vector<TableShape>& tables, std::string* error) {
     auto fail = [&](sqlite3* db, const std::string& why) -> sqlite3* {
         if (db) sqlite3_close_v2(db);
         if (error) *error = "cannot use " + quotedPath(path) + ": " + why;
@@ -59,6 +74,13 @@ sqlite3* openDatabaseFile(const std::string& path, std::string* error) {
     // A file the OS will not let us write is opened read-only without an error; refuse it here
     // rather than dropping every write later.
     if (sqlite3_db_readonly(db, "main") == 1) return fail(db, "it cannot be written");
+    for (auto& t : tables) {
+        std::vector<std::string> have = columnsOf(db, t.name);
+        if (have.empty()) continue;
+        for (auto& c : t.columns)
+            if (std::find(have.begin(), have.end(), c) == have.end())
+                return fail(db, "its table \"" + t.name + "\" belongs to something else (no column " + c + ")");
+    }
 
     sqlite3_stmt* mode = nullptr;
     rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
@@ -83,7 +105,7 @@ sqlite3* openDatabaseFile(const std::string& path, std::string* error) {
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string* error) {
-    sqlite3* db = openDatabaseFile(path, error);
+    sqlite3* db = openDatabaseFile(path, {{"state", {"key", "kind", "value"}}}, error);
     if (!db) return nullptr;
     std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
     if (!store->prepare(error)) return nullptr;

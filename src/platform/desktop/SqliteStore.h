@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/KeyValueStore.h"
 
@@ -9,12 +10,18 @@ struct sqlite3_stmt;
 
 namespace qm {
 
-// Opens an SQLite file for reading and writing, creating it when it does not exist, and checks
-// that it really is a database with a read of its schema before anything writes to it. A file
-// that is not a database, cannot be read or cannot be written is left byte for byte as it was:
-// the answer is null with a message naming the file. On success the connection runs in WAL mode
-// with synchronous=NORMAL (see SqliteStore for what that guarantees).
-sqlite3* openDatabaseFile(const std::string& path, std::string* error);
+// A table the caller will use: either absent (the caller creates it) or having these columns.
+struct TableShape {
+    std::string name;
+    std::vector<std::string> columns;
+};
+
+// Opens an SQLite file for reading and writing, creating it when it does not exist. Before
+// anything writes to it, it reads the schema: a file that is not a database, cannot be read or
+// written, or holds one of `tables` with other columns is left byte for byte as it was, and the
+// answer is null with a message naming the file. On success the connection runs in WAL mode with
+// synchronous=NORMAL (see SqliteStore for what that guarantees).
+sqlite3* openDatabaseFile(const std::string& path, const std::vector<TableShape>& tables, std::string* error);
 
 // The desktop state store: one SQLite file (state.db in the data folder), one row per key
 // (key TEXT PRIMARY KEY, kind, value), kinds kept as KeyValueStore describes.

@@ -15,7 +15,13 @@ bool SilentAudio::channelBusy(int channel) const { return channel >= 0 && channe
 
 void SilentAudio::playMusic(const std::string& track, bool) {
     music_ = track;
-    recordPlayed(track);
+    // A track that starts muted is not heard: it is logged apart, as a device output does.
+    recordPlayed(muted_ ? "muted:" + track : track);
+}
+
+void SilentAudio::setMusicMuted(bool muted) {
+    if (muted_ && !muted && !music_.empty()) recordPlayed(music_);
+    muted_ = muted;
 }
 
 void SilentAudio::advance(double seconds) {

@@ -1,0 +1,108 @@
+#include "platform/fake/RecordingHost.h"
+
+namespace qm {
+
+namespace {
+std::string flag(bool b) { return b ? "true" : "false"; }
+} // namespace
+
+std::string RecordingHost::Call::text() const {
+    std::string out = op + "(";
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i) out += ",";
+        out += args[i];
+    }
+    return out + ")";
+}
+
+void RecordingHost::record(std::string op, std::vector<std::string> args) {
+    calls_.push_back({std::move(op), std::move(args)});
+}
+
+void RecordingHost::recordNotification(const char* op, const std::string& title, const std::string& message,
+                                       int64_t delaySeconds, int32_t id, bool f1, bool f2, bool f3, bool f4,
+                                       bool f5, const std::string& extra) {
+    record(op, {title, message, std::to_string(delaySeconds), std::to_string(id), flag(f1), flag(f2), flag(f3),
+                flag(f4), flag(f5), extra});
+}
+
+void RecordingHost::setupNotification(const std::string& title, const std::string& message, int64_t delaySeconds,
+                                      int32_t id, bool f1, bool f2, bool f3, bool f4, bool f5,
+                                      const std::string& extra) {
+    recordNotification("setupNotification", title, message, delaySeconds, id, f1, f2, f3, f4, f5, extra);
+}
+
+void RecordingHost::cancleNotification(const std::string& title, const std::string& message, int64_t delaySeconds,
+                                       int32_t id, bool f1, bool f2, bool f3, bool f4, bool f5,
+                                       const std::string& extra) {
+    recordNotification("cancleNotification", title, message, delaySeconds, id, f1, f2, f3, f4, f5, extra);
+}
+
+std::string RecordingHost::getCallBackOfNotification(int32_t id) {
+    record("getCallBackOfNotification", {std::to_string(id)});
+    auto it = callbacks_.find(id);
+    return it == callbacks_.end() ? "0" : it->second;
+}
+
+bool RecordingHost::isLogin() {
+    record("isLogin");
+    return login_;
+}
+
+void RecordingHost::onSignInButtonClicked() { record("onSignInButtonClicked"); }
+void RecordingHost::getAllAcheievement() { record("getAllAcheievement"); }
+
+void RecordingHost::CallUnlockIncrementalAchievements(const std::string& name, int32_t steps) {
+    record("CallUnlockIncrementalAchievements", {name, std::to_string(steps)});
+}
+
+void RecordingHost::IntializeIntertital() { record("IntializeIntertital"); }
+void RecordingHost::loadInterstital(bool alternate) { record("loadInterstital", {flag(alternate)}); }
+void RecordingHost::hideAds(bool hide) { record("hideAds", {flag(hide)}); }
+
+void RecordingHost::setAdLayout(int position, int zero) {
+    record("setAdLayout", {std::to_string(position), std::to_string(zero)});
+}
+
+void RecordingHost::hideSplashView() { record("hideSplashView"); }
+
+std::string RecordingHost::androidId() {
+    record("androidId");
+    return androidId_;
+}
+
+std::string RecordingHost::packageName() {
+    record("packageName");
+    return packageName_;
+}
+
+std::string RecordingHost::versionName() {
+    record("versionName");
+    return versionName_;
+}
+
+void RecordingHost::setIdentity(std::string androidId, std::string packageName, std::string versionName) {
+    androidId_ = std::move(androidId);
+    packageName_ = std::move(packageName);
+    versionName_ = std::move(versionName);
+}
+
+std::vector<std::string> RecordingHost::callTexts() const {
+    std::vector<std::string> out;
+    for (auto& c : calls_) out.push_back(c.text());
+    return out;
+}
+
+int RecordingHost::count(const std::string& op) const {
+    int n = 0;
+    for (auto& c : calls_) n += c.op == op;
+    return n;
+}
+
+const RecordingHost::Call* RecordingHost::last(const std::string& op) const {
+    for (auto it = calls_.rbegin(); it != calls_.rend(); ++it)
+        if (it->op == op) return &*it;
+    return nullptr;
+}
+
+} // namespace qm

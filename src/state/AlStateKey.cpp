@@ -1,0 +1,227 @@
+#include "state/AlStateKey.h"
+
+#include "engine/Clock.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "platform/KeyValueStore.h"
+#include "platform/StateHelpers.h"
+
+namespace qm {
+
+AlStateKey* AlStateKey::instance = nullptr;
+
+const std::array<std::string, 10> AlStateKey::loadingTips = {
+    "Come daily and don't forget to collect your reward!",
+    "Use gems to speed up your production time.",
+    "Use gems for instant truck delivery time.",
+    "You can upgrade your truck capacity by tapping on it.",
+    "Upgrade farm storage to store more item at a time.",
+    "While playing in market area, you need to refill your cart frequently.",
+    "All market counters are upgradeable to max 3 levels.",
+    "Ship harbor unlocks after completing 25 levels.",
+    "Use Organic compound to restore trees.",
+    "Don't forget to serve your farm customers to earn extra profit.",
+};
+
+const std::array<std::string, 28> AlStateKey::deco_itemsKey = {
+    "BigHeart", "SmallHeart", "TreeHeart1", "TreeHeart2", "BlueTree1",
+    "BlueTree2", "DarkBlueTree1", "DarkBlueTree2", "DarkBlueTree3", "DarkBlueTree4",
+    "SunFlower1", "SunFlower2", "SunFlower3", "Drum", "SilverPole",
+    "Banches", "Fench1", "Fench2", "DogHouse", "ParkGate",
+    "Pond", "Bridgeextra", "BridgeMain", "Teapot", "playHutPark",
+    "playGatePark", "fishPole", "mainGate",
+};
+
+const std::array<std::string, 28> AlStateKey::deco_itemsNameKey = {
+    "Big Heart Bush", "Small Heart Bush", "Flower Tree", "Flower Tree",
+    "Winter Tree", "Winter Tree", "Sapphire Tree", "Sapphire Tree",
+    "Sapphire Tree", "Sapphire Tree", "Sun Flower", "Sun Flower",
+    "Sun Flower", "Flower Barrel", "Stone Piller", "Banches",
+    "wooden fences", "wooden fences", "Dog House", "Park entrance",
+    "Pond", "Bridge", "Bridge", "Teapot Statue",
+    "Saw hut", "Park Entrance", "FishPole", "Main Entrance",
+};
+
+const std::array<std::string, 4> AlStateKey::deco_statueKey = {"pigStatue", "henStatue", "cowStatue", "crapStatue"};
+const std::array<std::string, 4> AlStateKey::deco_statueNameKey = {"Pig Statue", "Hen Statue", "Cow Statue",
+                                                                   "Crab Statue"};
+const std::array<std::string, 3> AlStateKey::cropKinds = {"Vegtable", "Plant", "Fruit"};
+
+std::string AlStateKey::cropKey(const std::string& kind, int type, const std::string& suffix) {
+    return kind + std::to_string(type) + suffix;
+}
+
+std::string AlStateKey::cropPlotKey(const std::string& kind, int type, int plot, const std::string& suffix) {
+    return kind + std::to_string(type) + std::to_string(plot) + suffix;
+}
+
+std::string AlStateKey::counterKey(int n, const std::string& suffix) { return "counter" + std::to_string(n) + suffix; }
+
+std::string AlStateKey::factoryKey(int n, const std::string& suffix) { return "Factory" + std::to_string(n) + suffix; }
+
+const std::string& AlStateKey::randomTip(Random& random) {
+    return loadingTips[size_t(random.range(0, int(loadingTips.size())))];
+}
+
+void AlStateKey::awake() {
+    instance = this;
+    KeyValueStore* store = engine().service<KeyValueStore>();
+    WallClock* clock = engine().service<WallClock>();
+    if (!store || !clock) {
+        // Nothing to write to: the mirrors keep their first-start values so readers still work.
+        logError(std::string("AlStateKey: no ") + (store ? "wall clock" : "state store") +
+                 " service; state defaults not written");
+        return;
+    }
+    applyDefaults(*store, *clock);
+}
+
+void AlStateKey::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+namespace {
+
+void intIfAbsent(KeyValueStore& s, const std::string& key, int value) {
+    if (!s.hasKey(key)) s.setInt(key, value);
+}
+
+void textIfAbsent(KeyValueStore& s, const std::string& key, const std::string& value) {
+    if (!s.hasKey(key)) s.setText(key, value);
+}
+
+// A stored array is read into its mirror, a missing one written from the mirror's default.
+// A stored array of the wrong length is kept as it is in the store; the mirror is cut or padded
+// with the defaults so that per-item readers can always index it.
+void mirrorArray(KeyValueStore& s, const std::string& key, std::vector<int>& mirror) {
+    const std::vector<int> def = mirror;
+    if (!s.hasKey(key)) {
+        setIntArray(s, key, def);
+        return;
+    }
+    std::vector<int> stored = getIntArray(s, key);
+    if (stored.size() != def.size()) {
+        logWarn("state key \"" + key + "\" holds " + std::to_string(stored.size()) + " entries, expected " +
+                std::to_string(def.size()) + "; missing entries read as their defaults");
+        for (size_t i = stored.size(); i < def.size(); ++i) stored.push_back(def[i]);
+        stored.resize(def.size());
+    }
+    mirror = std::move(stored);
+}
+
+// A settings flag: copied when present, else written as on.
+int settingFlag(KeyValueStore& s, const std::string& key) {
+    if (s.hasKey(key)) return s.getInt(key, 1);
+    s.setInt(key, 1);
+    return 1;
+}
+
+} // namespace
+
+void AlStateKey::applyDefaults(KeyValueStore& s, const WallClock& clock) {
+    const std::string now = ticksToText(clock.nowTicks());
+
+    // 1. Memory flags.
+    isBasketTutorial = isStoreTut = isOrderTutorial = isReceptionTut = isOrderFirst = 1;
+    isSound = isSfx = isVibration = 1;
+
+    // 2. Player, tutorials, currencies, farm store, truck, fertilizer.
+    textIfAbsent(s, "PlayerName", "");
+    intIfAbsent(s, "isTutorialActive", 1);
+    intIfAbsent(s, "isTutorial_MarketActive", 1);
+    intIfAbsent(s, "TutorialActiveStep", 0);
+    intIfAbsent(s, "clickedObjectNo", 0);
+    intIfAbsent(s, "Total_cash", 500);
+    intIfAbsent(s, "Total_gem", 50);
+    intIfAbsent(s, "FarmMainBuildingActive", 0);
+    intIfAbsent(s, "FarmStoreUpgradeNo", 0);
+    intIfAbsent(s, "FarmStoreLimit", 50);
+    intIfAbsent(s, "FarmStoreCurrentCount", 0);
+    intIfAbsent(s, "TruckUpgradeNo", 1);
+    intIfAbsent(s, "TruckCapacity", 10);
+    intIfAbsent(s, "TruckInMarket", 0);
+    intIfAbsent(s, "fertilizer_Quantity", 10);
+
+    // 3. The farm store's and the truck's arrays.
+    mirrorArray(s, "FarmStoreItemsCount", FarmStoreItemsCount);
+    mirrorArray(s, "TruckItemsCount", TruckItemsCount);
+
+    // 4. Decorations and statues, not bought.
+    for (auto& key : deco_itemsKey) intIfAbsent(s, key, 0);
+    for (auto& key : deco_statueKey) intIfAbsent(s, key, 0);
+
+    // 5. Crops, factories, farm customers, ship, market store.
+    for (auto& kind : cropKinds) {
+        for (int t = 1; t <= kCropTypesPerKind; ++t) {
+            intIfAbsent(s, cropKey(kind, t, "_isBought"), 0);
+            intIfAbsent(s, cropKey(kind, t, "_baseNo"), 1);
+            textIfAbsent(s, cropKey(kind, t, "_StartedBase"), "");
+            for (int p = 1; p <= kPlotsPerCrop; ++p) textIfAbsent(s, cropPlotKey(kind, t, p, "_StartedTime"), "");
+        }
+    }
+    for (int f = 1; f <= kFactoryCount; ++f) {
+        intIfAbsent(s, factoryKey(f, "_UpgradeNo"), 1);
+        intIfAbsent(s, factoryKey(f, "_Bought"), 0);
+        intIfAbsent(s, factoryKey(f, "_isStarted"), 0);
+        intIfAbsent(s, factoryKey(f, "_currentQuantity"), 0);
+    }
+    intIfAbsent(s, "CustomerInFarm_no", 0);
+    textIfAbsent(s, "customerStartDate", now);
+    for (int n = 1; n <= kFarmCustomerSlots; ++n) {
+        intIfAbsent(s, "Farm_customerStatus" + std::to_string(n), 0);
+        intIfAbsent(s, "requestingItem" + std::to_string(n), 0);
+    }
+    intIfAbsent(s, "isShipInFarm", 0);
+    intIfAbsent(s, "shipTurnCount", 0);
+    mirrorArray(s, "itemNo_ship", itemNo_ship);
+    mirrorArray(s, "itemNoCount_ship", itemNoCount_ship);
+    mirrorArray(s, "itemsDone_ship", itemsDone_ship);
+    if (s.hasKey("shipCompleteTime")) {
+        shipCompleteTime = s.getInt("shipCompleteTime", shipDefaultTripSeconds);
+        if (shipCompleteTime <= 0) {
+            logWarn("state key \"shipCompleteTime\" holds " + std::to_string(shipCompleteTime) +
+                    ", not a trip length; using " + std::to_string(shipDefaultTripSeconds) + " s");
+            shipCompleteTime = shipDefaultTripSeconds;
+        }
+    } else {
+        shipCompleteTime = shipDefaultTripSeconds;
+        s.setInt("shipCompleteTime", shipDefaultTripSeconds);
+    }
+    mirrorArray(s, "MarketStoreItemsCount", MarketStoreItemsCount);
+    intIfAbsent(s, "MarketStoreCurrentCount", 0);
+    intIfAbsent(s, "MarketStoreLimit", 1000);
+    intIfAbsent(s, "MarketStoreUpgradeNo", 1);
+
+    // 6. Counters: none owned, then the ones that can never be lost, then all at level 1.
+    for (int n = 1; n <= kCounterCount; ++n) intIfAbsent(s, counterKey(n, "_Bought"), 0);
+    for (int n : alwaysOwnedCounters) s.setInt(counterKey(n, "_Bought"), 1);
+    for (int n = 1; n <= kCounterCount; ++n) intIfAbsent(s, counterKey(n, "_upgradeNo"), 1);
+
+    // 7. Cart, running upgrades, daily bonus.
+    intIfAbsent(s, "cart_upgradeNo", 1);
+    textIfAbsent(s, "UpgradingCounterList", "");
+    textIfAbsent(s, "CurDate3", now);
+    intIfAbsent(s, "currentDay", 0);
+
+    // 8. Settings.
+    isSound = settingFlag(s, "isSound");
+    isSfx = settingFlag(s, "isSfx");
+    isVibration = settingFlag(s, "isVibration");
+
+    // 9. Truck trip length from its level.
+    int truckLevel = s.getInt("TruckUpgradeNo", 1);
+    if (truckLevel >= 1 && truckLevel <= int(truckTripSeconds.size())) {
+        truckCompleteTime = truckTripSeconds[size_t(truckLevel - 1)];
+    } else {
+        logWarn("state key \"TruckUpgradeNo\" holds " + std::to_string(truckLevel) +
+                ", not a truck level; trips take " + std::to_string(truckTripSeconds[0]) + " s");
+        truckCompleteTime = truckTripSeconds[0];
+    }
+
+    // 10. Rating prompt.
+    intIfAbsent(s, "isRateUsDone", 0);
+    intIfAbsent(s, "rateUsCount", 0);
+}
+
+} // namespace qm
