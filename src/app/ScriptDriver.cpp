@@ -24,7 +24,7 @@ bool parseNumber(const std::string& s, double& out) {
     return end && *end == '\0' && std::isfinite(out);
 }
 
-bool isQuoted(const std::string& raw) { return raw.size() >= 2 && raw.front() == '\x01'; }
+bool isQuoted(const std::string& raw) { return !raw.empty() && raw.front() == '\x01'; }
 
 template <class T> bool compare(const T& a, const std::string& op, const T& b, bool& known) {
     known = true;
