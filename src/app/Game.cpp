@@ -8,6 +8,8 @@
 #include "platform/HostActivity.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/SqliteStore.h"
+#include "platform/desktop/SdlAudio.h"
+#include "platform/desktop/SoundSynth.h"
 #include "platform/fake/SilentAudio.h"
 #include "state/RunOptions.h"
 
@@ -70,7 +72,11 @@ bool Game::start(std::string* error) {
         *error = "assets: " + why;
         return false;
     }
-    if (!audio_) audio_ = std::make_unique<SilentAudio>();
+    if (!audio_ && options_.audioDevice) {
+        audio_ = SdlAudio::open(engine_->assets(), &why);
+        if (!audio_) logWarn("no sound device, playing silently: " + why);
+    }
+    if (!audio_) audio_ = std::make_unique<SilentAudio>(synth::effectLengths(engine_->assets().soundTable()));
     engine_->screen = Screen{options_.screenWidth, options_.screenHeight};
     registerGameComponents(engine_->registry());
     engine_->provide<KeyValueStore>(store_.get());

@@ -1,11 +1,13 @@
 #include "app/Game.h"
 #include "engine/ComponentRegistry.h"
+#include "shell/ShellComponents.h"
 #include "state/StateComponents.h"
 
 namespace qm {
 
 void registerGameComponents(ComponentRegistry& registry) {
     registerStateComponents(registry);
+    registerShellComponents(registry);
 }
 
 } // namespace qm

@@ -183,9 +183,10 @@ ScriptDriver::Result ScriptDriver::tap(const std::string& path, std::string& sai
                (hit ? hit->path() : std::string("nothing")) + ", not " + n->path();
         return Result::Failed;
     }
+    // Press and release land in the same tick, so a prompt still animating open cannot move the
+    // button out from under the finger between the two.
     eng.pushPointer({PointerPhase::Press, 0, {x, y}});
-    runTicks(1);
-    if (game_) game_->engine().pushPointer({PointerPhase::Release, 0, {x, y}});
+    eng.pushPointer({PointerPhase::Release, 0, {x, y}});
     runTicks(1);
     return Result::Ok;
 }
