@@ -1,5 +1,6 @@
 #include "app/Game.h"
 #include "engine/ComponentRegistry.h"
+#include "market/MarketComponents.h"
 #include "shell/ShellComponents.h"
 #include "state/StateComponents.h"
 
@@ -8,6 +9,7 @@ namespace qm {
 void registerGameComponents(ComponentRegistry& registry) {
     registerStateComponents(registry);
     registerShellComponents(registry);
+    registerMarketComponents(registry);
 }
 
 } // namespace qm
