@@ -12,6 +12,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "TempDir.h"
 #include "platform/Notifications.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/fake/RecordingHost.h"
@@ -21,24 +22,6 @@ using namespace qm;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "qm-host-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 int64_t startTicks() { return *parseIsoTicks("2026-03-14T09:00:00"); }
 

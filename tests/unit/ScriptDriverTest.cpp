@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "TempDir.h"
 #include "TestAssets.h"
 #include "app/Game.h"
 #include "app/ScriptDriver.h"
@@ -23,8 +24,7 @@ protected:
             {"name": "cover", "pos": [0, 0], "sprite": {"shape": "rect", "size": [300, 300]}},
             {"name": "hidden", "active": false}
           ]}]})");
-        char tmpl[] = "/tmp/qm-data-XXXXXX";
-        data = mkdtemp(tmpl);
+        data = dataDir.path;
         opts.assetDir = assets.dir();
         opts.dataDir = data;
         opts.seed = 3;
@@ -36,7 +36,6 @@ protected:
             return g;
         };
     }
-    void TearDown() override { std::filesystem::remove_all(data); }
 
     int run(const std::string& script) {
         out.str("");
@@ -44,6 +43,7 @@ protected:
     }
 
     TestAssets assets;
+    TempDir dataDir{"qm-data"};
     std::string data;
     GameOptions opts;
     ManualClock clock{ticksFromCivil({2026, 3, 1, 9, 0, 0})};

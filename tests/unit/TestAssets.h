@@ -3,14 +3,12 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
+#include "TempDir.h"
 
 // A throw-away asset folder for engine tests: scene and prefab files written by the test.
 class TestAssets {
 public:
-    TestAssets() {
-        char tmpl[] = "/tmp/qm-assets-XXXXXX";
-        dir_ = mkdtemp(tmpl);
+    TestAssets() : tmp_("qm-assets"), dir_(tmp_.path) {
         std::filesystem::create_directories(dir_ + "/scenes");
         std::filesystem::create_directories(dir_ + "/prefabs");
         write("sprites.json", R"({"carrot": {"emoji": "🥕"}, "panel": {"shape": "round"}})");
@@ -18,10 +16,6 @@ public:
         write("anims.json", R"({"Prompt_come": {"duration": 0.3, "unscaled": true,
             "keys": [{"t": 0, "scale": 0}, {"t": 0.3, "scale": 1}]},
             "idle": {"duration": 1, "loop": true, "keys": [{"t": 0, "y": 0}, {"t": 0.5, "y": 10}, {"t": 1, "y": 0}]}})");
-    }
-    ~TestAssets() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
     void write(const std::string& rel, const std::string& text) const {
         std::ofstream(dir_ + "/" + rel) << text;
@@ -31,5 +25,6 @@ public:
     const std::string& dir() const { return dir_; }
 
 private:
+    TempDir tmp_;
     std::string dir_;
 };
