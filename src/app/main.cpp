@@ -8,6 +8,8 @@
 #include "app/ScriptDriver.h"
 #include "app/Validator.h"
 #include "engine/Log.h"
+#include "render/GameWindow.h"
+#include "render/Screenshot.h"
 
 using namespace qm;
 
@@ -36,7 +38,9 @@ int main(int argc, char** argv) {
         return g;
     };
 
-    if (!cl.headless) {
+    // A screenshot run draws offscreen: it needs no display, with or without --headless.
+    bool windowed = !cl.headless && (cl.screenshot.empty() || !cl.script.empty());
+    if (windowed) {
         const char* x = std::getenv("DISPLAY");
         const char* w = std::getenv("WAYLAND_DISPLAY");
         if ((!x || !*x) && (!w || !*w)) {
@@ -48,16 +52,39 @@ int main(int argc, char** argv) {
         }
     }
 
+    cl.game.audioDevice = windowed;
+    cl.game.desktopNotifications = windowed;
+    std::unique_ptr<GameWindow> window;
+    if (windowed) {
+        std::string why;
+        window = GameWindow::open("Quillmead", &why);
+        if (!window) {
+            std::fprintf(stderr, "quillmead: %s\n", why.c_str());
+            return 1;
+        }
+    }
+
     if (!cl.script.empty()) {
         ScriptDriver::Hooks hooks;
         hooks.makeGame = makeGame;
+        hooks.screenshot = [](Game& g, const std::string& file, std::string* why) {
+            return saveScreenshot(g.engine(), file, why);
+        };
+        if (window) hooks.afterTick = [&](Game& g) { window->frame(g.engine()); };
         ScriptDriver driver(hooks, std::cout);
         return driver.runFile(cl.script);
     }
     auto game = makeGame();
     if (!game) return 1;
-    long ticks = long(cl.screenshotAt / Engine::kTick + 0.5);
-    for (long i = 0; i < ticks; ++i) game->tick();
-    std::fprintf(stderr, "quillmead: drawing is not built in yet\n");
-    return 1;
+    if (!cl.screenshot.empty()) {
+        long ticks = long(cl.screenshotAt / Engine::kTick + 0.5);
+        for (long i = 0; i < ticks; ++i) game->tick();
+        std::string why;
+        if (!saveScreenshot(game->engine(), cl.screenshot, &why)) {
+            std::fprintf(stderr, "quillmead: %s\n", why.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    return GameWindow::run(*window, [&]() -> Engine& { return game->engine(); }, [&] { game->tick(); });
 }

@@ -900,6 +900,8 @@ void Engine::dispatchInput() {
     input_.clear();
     for (auto& e : events) {
         bool over = pressOverUI_;
+        // A second finger makes it a pinch: the first finger's release taps nothing.
+        if (e.pointer != 0 && e.phase == PointerPhase::Press) pressedButton_ = pressedWorld_ = nullptr;
         if (e.pointer == 0 && e.phase == PointerPhase::Press) {
             Node* hit = hitTest(e.screen, &over);
             pressOverUI_ = over;

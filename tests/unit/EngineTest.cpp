@@ -263,6 +263,15 @@ TEST_F(EngineTest, TapsReachUIButtonsBeforeWorldColliders) {
     ticks(1);
     EXPECT_EQ(Probe::events, std::vector<std::string>{"a:hit"});
 
+    // A second finger turns it into a pinch: lifting the first clicks nothing.
+    Probe::events.clear();
+    eng->pushPointer({PointerPhase::Press, 0, p});
+    eng->pushPointer({PointerPhase::Press, 1, {p.x + 200, p.y}});
+    eng->pushPointer({PointerPhase::Release, 0, p});
+    eng->pushPointer({PointerPhase::Release, 1, {p.x + 200, p.y}});
+    ticks(1);
+    EXPECT_TRUE(Probe::events.empty());
+
     // The world box lies under the UI panel: the panel takes the tap.
     Node* box = eng->find("World/box");
     Vec2 bp = eng->screenPositionOf(box);

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Draws every scene headless (no display needed) into docs/screens/NAME.png and rewrites the
+# page that shows them. Run it after changing a scene:  docs/screens/make_screens.sh [QUILLMEAD]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+game="${1:-$root/build/quillmead}"
+if [[ ! -x "$game" ]]; then
+  echo "make_screens: no game program at $game (build first, or pass its path)" >&2
+  exit 1
+fi
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+
+page="$here/README.md"
+{
+  echo "# Screens"
+  echo
+  echo "Every scene as the game draws it, two seconds after it opens on a fresh data folder"
+  echo "(seed 7, clock 2026-03-01 09:00). Made by \`docs/screens/make_screens.sh\`, which runs"
+  echo "\`quillmead --headless --scene NAME --screenshot NAME.png --at 2\` for each scene in"
+  echo "\`assets/scenes/\`; run it again after changing a scene."
+  echo
+} > "$page.tmp"
+
+failed=0
+for scene in "$root"/assets/scenes/*.json; do
+  name="$(basename "$scene" .json)"
+  rm -rf "$data"/*
+  if QM_TEST_QUIET=1 "$game" --headless --data "$data" --seed 7 --clock 2026-03-01T09:00:00 \
+      --scene "$name" --screenshot "$here/$name.png" --at 2 >/dev/null; then
+    echo "$name"
+    printf '## %s\n\n<img src="%s.png" width="360" alt="the %s scene">\n\n' "$name" "$name" "$name" >> "$page.tmp"
+  else
+    echo "make_screens: $name did not draw" >&2
+    failed=1
+  fi
+done
+# Pictures of scenes that no longer exist go too.
+for png in "$here"/*.png; do
+  [[ -e "$png" ]] || continue
+  [[ -e "$root/assets/scenes/$(basename "$png" .png).json" ]] || rm -f "$png"
+done
+mv "$page.tmp" "$page"
+exit "$failed"

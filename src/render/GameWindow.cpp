@@ -1,0 +1,111 @@
+#include "render/GameWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace qm {
+
+std::unique_ptr<GameWindow> GameWindow::open(const std::string& title, std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = std::string("no display: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<GameWindow> w(new GameWindow());
+    // Portrait at the reference shape, as large as fits the display.
+    SDL_Rect usable{0, 0, int(kRefWidth), int(kRefHeight)};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    float k = std::min({1.f, float(usable.h) * 0.92f / kRefHeight, float(usable.w) * 0.92f / kRefWidth});
+    int ww = std::max(180, int(std::lround(kRefWidth * k))), wh = std::max(320, int(std::lround(kRefHeight * k)));
+    w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window_) {
+        if (error) *error = std::string("no window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->sdl_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!w->sdl_) {
+        logInfo(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+        w->sdl_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!w->sdl_) {
+        if (error) *error = std::string("no renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(w->sdl_, &info) == 0) {
+        w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        logInfo(std::string("drawing with ") + info.name);
+    }
+    return w;
+}
+
+GameWindow::~GameWindow() {
+    renderer_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GameWindow::fitScreen(Engine& engine) {
+    int pw = 0, ph = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(sdl_, &pw, &ph);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (pw > 0 && ph > 0) engine.screen = Screen{pw, ph};
+    input_.setPixelScale(ww > 0 ? float(pw) / float(ww) : 1.f);
+}
+
+bool GameWindow::pump(Engine& engine) {
+    if (closed_) return false;
+    fitScreen(engine);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            closed_ = true;
+            return false;
+        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitScreen(engine);
+        input_.handle(e, engine);
+    }
+    return true;
+}
+
+void GameWindow::present(const Engine& engine) {
+    if (closed_) return;
+    if (!renderer_) renderer_ = std::make_unique<Renderer>(sdl_, engine.assetDir());
+    renderer_->draw(engine);
+    SDL_RenderPresent(sdl_);
+    // Without vsync, hold to about the display's pace rather than spin.
+    uint64_t now = SDL_GetTicks64();
+    if (!vsync_ && now - lastPresent_ < 16) SDL_Delay(Uint32(16 - (now - lastPresent_)));
+    lastPresent_ = SDL_GetTicks64();
+}
+
+void GameWindow::frame(Engine& engine) {
+    if (!pump(engine)) return;
+    beforeTick(engine);
+    present(engine);
+}
+
+int GameWindow::run(GameWindow& window, const std::function<Engine&()>& engine, const std::function<void()>& tick) {
+    constexpr int kMaxTicksPerFrame = 8;  // after a stall the game catches up briefly, not forever
+    uint64_t last = SDL_GetPerformanceCounter();
+    double freq = double(SDL_GetPerformanceFrequency()), owed = 0;
+    while (window.pump(engine())) {
+        uint64_t now = SDL_GetPerformanceCounter();
+        owed = std::min(owed + double(now - last) / freq, Engine::kTick * kMaxTicksPerFrame);
+        last = now;
+        while (owed >= Engine::kTick) {
+            window.beforeTick(engine());
+            tick();
+            owed -= Engine::kTick;
+        }
+        window.present(engine());
+    }
+    return 0;
+}
+
+} // namespace qm

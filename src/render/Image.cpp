@@ -1,0 +1,141 @@
+#include "render/Image.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+int toByte(float v) { return int(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+} // namespace
+
+Image::Image(int width, int height, uint32_t fill)
+    : w(std::max(0, width)), h(std::max(0, height)), px(size_t(w) * size_t(h), fill) {}
+
+bool Image::opaque() const {
+    return std::all_of(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) == 255; });
+}
+
+uint32_t packArgb(float r, float g, float b, float a) {
+    return uint32_t(toByte(a)) << 24 | uint32_t(toByte(r)) << 16 | uint32_t(toByte(g)) << 8 | uint32_t(toByte(b));
+}
+
+uint32_t packArgb(const Color& c) { return packArgb(c.r, c.g, c.b, c.a); }
+
+void blendOver(Image& dst, const Image& src, int ox, int oy) {
+    int x0 = std::max(0, ox), y0 = std::max(0, oy);
+    int x1 = std::min(dst.w, ox + src.w), y1 = std::min(dst.h, oy + src.h);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            uint32_t s = src.at(x - ox, y - oy);
+            int sa = int(s >> 24);
+            if (sa == 0) continue;
+            uint32_t& d = dst.at(x, y);
+            if (sa == 255) {
+                d = s;
+                continue;
+            }
+            int da = int(d >> 24);
+            // Straight-alpha "over": out = s*sa + d*da*(1-sa), divided by the new alpha.
+            int oa = sa + da * (255 - sa) / 255;
+            if (oa == 0) {
+                d = 0;
+                continue;
+            }
+            auto ch = [&](int shift) {
+                int sc = int(s >> shift & 255), dc = int(d >> shift & 255);
+                return uint32_t((sc * sa + dc * da * (255 - sa) / 255) / oa);
+            };
+            d = uint32_t(oa) << 24 | ch(16) << 16 | ch(8) << 8 | ch(0);
+        }
+    }
+}
+
+namespace {
+// Bilinear on premultiplied values, for pictures drawn larger than their source.
+Image enlarge(const Image& src, int w, int h) {
+    Image out(w, h);
+    auto sample = [&](int x, int y, double* acc, double wgt) {
+        uint32_t p = src.at(std::clamp(x, 0, src.w - 1), std::clamp(y, 0, src.h - 1));
+        double a = double(p >> 24) / 255.0;
+        acc[0] += a * wgt;
+        acc[1] += double(p >> 16 & 255) * a * wgt;
+        acc[2] += double(p >> 8 & 255) * a * wgt;
+        acc[3] += double(p & 255) * a * wgt;
+    };
+    for (int y = 0; y < h; ++y) {
+        double sy = (y + 0.5) * src.h / h - 0.5;
+        int y0 = int(std::floor(sy));
+        double ty = sy - y0;
+        for (int x = 0; x < w; ++x) {
+            double sx = (x + 0.5) * src.w / w - 0.5;
+            int x0 = int(std::floor(sx));
+            double tx = sx - x0;
+            double acc[4] = {0, 0, 0, 0};
+            sample(x0, y0, acc, (1 - tx) * (1 - ty));
+            sample(x0 + 1, y0, acc, tx * (1 - ty));
+            sample(x0, y0 + 1, acc, (1 - tx) * ty);
+            sample(x0 + 1, y0 + 1, acc, tx * ty);
+            if (acc[0] <= 0) continue;
+            out.at(x, y) = uint32_t(std::lround(acc[0] * 255)) << 24 |
+                           uint32_t(std::lround(std::min(255.0, acc[1] / acc[0]))) << 16 |
+                           uint32_t(std::lround(std::min(255.0, acc[2] / acc[0]))) << 8 |
+                           uint32_t(std::lround(std::min(255.0, acc[3] / acc[0])));
+        }
+    }
+    return out;
+}
+} // namespace
+
+Image resize(const Image& src, int w, int h) {
+    Image out(w, h);
+    if (src.empty() || out.empty()) return out;
+    if (w > src.w || h > src.h) return enlarge(src, w, h);
+    double fx = double(src.w) / w, fy = double(src.h) / h;
+    for (int y = 0; y < h; ++y) {
+        double sy0 = y * fy, sy1 = (y + 1) * fy;
+        for (int x = 0; x < w; ++x) {
+            double sx0 = x * fx, sx1 = (x + 1) * fx;
+            double a = 0, r = 0, g = 0, b = 0, area = 0;
+            for (int sy = int(sy0); sy < int(std::ceil(sy1)) && sy < src.h; ++sy) {
+                double wy = std::min(sy1, sy + 1.0) - std::max(sy0, double(sy));
+                for (int sx = int(sx0); sx < int(std::ceil(sx1)) && sx < src.w; ++sx) {
+                    double wx = std::min(sx1, sx + 1.0) - std::max(sx0, double(sx));
+                    double wgt = wx * wy;
+                    uint32_t p = src.at(sx, sy);
+                    double pa = double(p >> 24) / 255.0;
+                    a += pa * wgt;
+                    r += double(p >> 16 & 255) * pa * wgt;
+                    g += double(p >> 8 & 255) * pa * wgt;
+                    b += double(p & 255) * pa * wgt;
+                    area += wgt;
+                }
+            }
+            if (area <= 0 || a <= 0) continue;
+            double alpha = a / area;
+            out.at(x, y) = uint32_t(std::lround(alpha * 255)) << 24 | uint32_t(std::lround(std::min(255.0, r / a))) << 16 |
+                           uint32_t(std::lround(std::min(255.0, g / a))) << 8 | uint32_t(std::lround(std::min(255.0, b / a)));
+        }
+    }
+    return out;
+}
+
+void tint(Image& img, const Color& c) {
+    if (c == Color{}) return;
+    int tr = toByte(c.r), tg = toByte(c.g), tb = toByte(c.b), ta = toByte(c.a);
+    for (auto& p : img.px) {
+        uint32_t a = (p >> 24) * uint32_t(ta) / 255, r = (p >> 16 & 255) * uint32_t(tr) / 255;
+        uint32_t g = (p >> 8 & 255) * uint32_t(tg) / 255, b = (p & 255) * uint32_t(tb) / 255;
+        p = a << 24 | r << 16 | g << 8 | b;
+    }
+}
+
+Image silhouette(const Image& src, const Color& c) {
+    Image out(src.w, src.h);
+    uint32_t rgb = packArgb(c.r, c.g, c.b, 0);
+    int ca = toByte(c.a);
+    for (size_t i = 0; i < src.px.size(); ++i) out.px[i] = uint32_t(int(src.px[i] >> 24) * ca / 255) << 24 | rgb;
+    return out;
+}
+
+} // namespace qm

@@ -1,0 +1,233 @@
+#include "render/TextRaster.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/LogOnce.h"
+
+namespace qm {
+
+namespace {
+
+// Next code point of UTF-8 text at i (advanced past it); U+FFFD for a broken sequence.
+uint32_t nextCodepoint(const std::string& s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i++]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0) return 0xFFFD;
+    uint32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1f) : extra == 2 ? (c & 0x0f) : (c & 0x07);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) >> 6) != 2) return 0xFFFD;
+        cp = cp << 6 | (static_cast<unsigned char>(s[i++]) & 0x3f);
+    }
+    return cp;
+}
+
+// Code points that belong to the emoji before them: joiners, presentation selectors, skin
+// tones, keycaps, tag sequences.
+bool extendsEmoji(uint32_t cp) {
+    return cp == 0x200D || cp == 0xFE0F || cp == 0xFE0E || (cp >= 0x1F3FB && cp <= 0x1F3FF) || cp == 0x20E3 ||
+           (cp >= 0xE0020 && cp <= 0xE007F);
+}
+
+Image fromSurface(SDL_Surface* s) {
+    Image img;
+    if (!s) return img;
+    SDL_Surface* conv = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (conv) {
+        img = Image(conv->w, conv->h);
+        SDL_LockSurface(conv);
+        for (int y = 0; y < conv->h; ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + ptrdiff_t(y) * conv->pitch);
+            std::copy(row, row + conv->w, img.px.begin() + ptrdiff_t(y) * conv->w);
+        }
+        SDL_UnlockSurface(conv);
+        if (conv != s) SDL_FreeSurface(conv);
+    }
+    SDL_FreeSurface(s);
+    return img;
+}
+
+SDL_Color opaque(const Color& c) {
+    auto b = [](float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    return SDL_Color{b(c.r), b(c.g), b(c.b), 255};
+}
+
+} // namespace
+
+const Image& TextRaster::master(const std::string& emoji) {
+    auto it = masters_.find(emoji);
+    if (it != masters_.end()) return it->second;
+    Image img;
+    TTF_Font* f = fonts_.emoji();
+    if (f) {
+        size_t i = 0;
+        uint32_t first = emoji.empty() ? 0 : nextCodepoint(emoji, i);
+        if (first && TTF_GlyphIsProvided32(f, first)) img = fromSurface(TTF_RenderUTF8_Blended(f, emoji.c_str(), SDL_Color{255, 255, 255, 255}));
+        else warnOnce("no emoji picture for \"" + emoji + "\"");
+    }
+    return masters_.emplace(emoji, std::move(img)).first->second;
+}
+
+Image TextRaster::glyph(const std::string& emoji, int w, int h, const Color& tintColor) {
+    const Image& m = master(emoji);
+    if (m.empty() || w <= 0 || h <= 0) return {};
+    float k = std::min(float(w) / float(m.w), float(h) / float(m.h));
+    int gw = std::max(1, int(std::lround(m.w * k))), gh = std::max(1, int(std::lround(m.h * k)));
+    Image fitted = resize(m, gw, gh);
+    Image out(w, h);
+    blendOver(out, fitted, (w - gw) / 2, (h - gh) / 2);
+    tint(out, tintColor);
+    return out;
+}
+
+std::vector<TextRaster::Run> TextRaster::splitRuns(const std::string& line, TTF_Font* font) const {
+    std::vector<Run> runs;
+    TTF_Font* emoji = fonts_.emoji();
+    size_t i = 0;
+    auto add = [&](bool isEmoji, const std::string& piece) {
+        if (runs.empty() || runs.back().emoji != isEmoji) runs.push_back({"", isEmoji});
+        runs.back().text += piece;
+    };
+    while (i < line.size()) {
+        size_t start = i;
+        uint32_t cp = nextCodepoint(line, i);
+        size_t peek = i;
+        uint32_t next = i < line.size() ? nextCodepoint(line, peek) : 0;
+        bool isEmoji = emoji && TTF_GlyphIsProvided32(emoji, cp) && (next == 0xFE0F || !TTF_GlyphIsProvided32(font, cp));
+        if (!isEmoji) {
+            add(false, line.substr(start, i - start));
+            continue;
+        }
+        // Take the whole sequence (ZWJ families, flags, keycaps) as one picture.
+        while (i < line.size()) {
+            size_t j = i;
+            uint32_t c = nextCodepoint(line, j);
+            if (!extendsEmoji(c)) break;
+            i = j;
+            if (c == 0x200D && i < line.size()) nextCodepoint(line, i);
+        }
+        add(true, line.substr(start, i - start));
+    }
+    return runs;
+}
+
+int TextRaster::runWidth(const Run& r, TTF_Font* font, int emojiPx) {
+    if (r.emoji) {
+        const Image& m = master(r.text);
+        return m.empty() ? 0 : int(std::lround(float(m.w) * float(emojiPx) / float(m.h)));
+    }
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font, r.text.c_str(), &w, &h);
+    return w;
+}
+
+int TextRaster::lineWidth(const std::vector<Run>& runs, TTF_Font* font, int emojiPx) {
+    int w = 0;
+    for (auto& r : runs) w += runWidth(r, font, emojiPx);
+    return w;
+}
+
+std::vector<TextRaster::Line> TextRaster::layout(const TextSpec& spec, TTF_Font* font, int emojiPx) {
+    std::vector<Line> lines;
+    auto push = [&](const std::string& text) {
+        Line l{splitRuns(text, font), 0};
+        l.width = lineWidth(l.runs, font, emojiPx);
+        lines.push_back(std::move(l));
+    };
+    size_t start = 0;
+    while (start <= spec.text.size()) {
+        size_t nl = spec.text.find('\n', start);
+        std::string para = spec.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (spec.wrapPx <= 0) {
+            push(para);
+        } else {
+            // Greedy word wrap; a word wider than the box stays whole on its own line.
+            std::string current;
+            size_t p = 0;
+            while (p <= para.size()) {
+                size_t sp = para.find(' ', p);
+                std::string word = para.substr(p, sp == std::string::npos ? std::string::npos : sp - p);
+                std::string candidate = current.empty() ? word : current + " " + word;
+                if (current.empty() || lineWidth(splitRuns(candidate, font), font, emojiPx) <= spec.wrapPx) {
+                    current = candidate;
+                } else {
+                    push(current);
+                    current = word;
+                }
+                if (sp == std::string::npos) break;
+                p = sp + 1;
+            }
+            push(current);
+        }
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+TextImage TextRaster::label(const TextSpec& spec) {
+    TextImage out;
+    if (spec.px < 1 || spec.text.empty()) return out;
+    TTF_Font* font = fonts_.text(spec.px, spec.bold);
+    if (!font) {
+        warnOnce("labels are not drawn: the text font is missing");
+        return out;
+    }
+    int emojiPx = spec.px;
+    int lineH = std::max(TTF_FontLineSkip(font), 1);
+    auto lines = layout(spec, font, emojiPx);
+    int boxW = 0;
+    for (auto& l : lines) boxW = std::max(boxW, l.width);
+    int boxH = lineH * int(lines.size());
+    if (boxW <= 0) return out;
+
+    int o = spec.outline.a > 0 ? std::max(0, spec.outlinePx) : 0;
+    Image fill(boxW + 2 * o, boxH + 2 * o), edge(fill.w, fill.h);
+    auto lineX = [&](const Line& l) {
+        return spec.align == Align::Left ? 0 : spec.align == Align::Right ? boxW - l.width : (boxW - l.width) / 2;
+    };
+    for (int pass = o > 0 ? 0 : 1; pass < 2; ++pass) {
+        bool outlinePass = pass == 0;
+        if (outlinePass) TTF_SetFontOutline(font, o);
+        for (size_t li = 0; li < lines.size(); ++li) {
+            int x = o + lineX(lines[li]), y = o + int(li) * lineH;
+            for (auto& r : lines[li].runs) {
+                int w = runWidth(r, font, emojiPx);
+                if (r.emoji) {
+                    if (!outlinePass && w > 0) blendOver(fill, resize(master(r.text), w, emojiPx), x, y + (lineH - emojiPx) / 2);
+                } else if (!r.text.empty()) {
+                    Image run = fromSurface(TTF_RenderUTF8_Blended(font, r.text.c_str(), opaque(outlinePass ? spec.outline : spec.color)));
+                    if (outlinePass) blendOver(edge, run, x - o, y - o);
+                    else blendOver(fill, run, x, y);
+                }
+                x += w;
+            }
+        }
+        if (outlinePass) TTF_SetFontOutline(font, 0);
+    }
+    tint(fill, Color{1, 1, 1, spec.color.a});
+    if (o > 0) {
+        tint(edge, Color{1, 1, 1, spec.outline.a});
+        blendOver(edge, fill, 0, 0);
+        fill = std::move(edge);
+    }
+
+    int dx = spec.effect.a > 0 ? spec.effectDx : 0, dy = spec.effect.a > 0 ? spec.effectDy : 0;
+    if (dx == 0 && dy == 0) {
+        out.img = std::move(fill);
+    } else {
+        out.img = Image(fill.w + std::abs(dx), fill.h + std::abs(dy));
+        int fx = std::max(0, -dx), fy = std::max(0, -dy);
+        blendOver(out.img, silhouette(fill, spec.effect), fx + dx, fy + dy);
+        blendOver(out.img, fill, fx, fy);
+        out.boxX = fx;
+        out.boxY = fy;
+    }
+    out.boxX += o;
+    out.boxY += o;
+    out.boxW = boxW;
+    out.boxH = boxH;
+    return out;
+}
+
+} // namespace qm
