@@ -3,6 +3,7 @@
 #include "market/MarketComponents.h"
 #include "shell/ShellComponents.h"
 #include "state/StateComponents.h"
+#include "store/StoreComponents.h"
 
 namespace qm {
 
@@ -10,6 +11,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registerStateComponents(registry);
     registerShellComponents(registry);
     registerMarketComponents(registry);
+    registerStoreComponents(registry);
 }
 
 } // namespace qm
