@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "platform/HostActivity.h"
+#include "progression/LevelsHandling.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/SqliteStore.h"
 #include "platform/desktop/SdlAudio.h"
@@ -87,6 +88,8 @@ bool Game::start(std::string* error) {
     runOptions_.directScene = !options_.scene.empty();
     runOptions_.level = options_.level;
     engine_->provide<RunOptions>(&runOptions_);
+    // Class-wide values start afresh with every run, as after a relaunch.
+    LevelsHandling::beginRun(options_.level);
 
     if (!engine_->loadSceneNow(kStartScene)) {
         *error = "the start scene cannot be loaded";

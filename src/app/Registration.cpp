@@ -1,6 +1,7 @@
 #include "app/Game.h"
 #include "engine/ComponentRegistry.h"
 #include "market/MarketComponents.h"
+#include "progression/ProgressionComponents.h"
 #include "shell/ShellComponents.h"
 #include "state/StateComponents.h"
 #include "store/StoreComponents.h"
@@ -12,6 +13,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registerShellComponents(registry);
     registerMarketComponents(registry);
     registerStoreComponents(registry);
+    registerProgressionComponents(registry);
 }
 
 } // namespace qm

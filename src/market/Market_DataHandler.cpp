@@ -1,5 +1,7 @@
 #include "market/Market_DataHandler.h"
 
+#include "progression/LevelsHandling.h"
+
 #include <algorithm>
 
 #include "engine/Engine.h"
@@ -25,12 +27,7 @@ void Market_DataHandler::describe(Fields& f) {
 
 void Market_DataHandler::awake() { dataEntry(selectedLevel()); }
 
-int Market_DataHandler::selectedLevel() const {
-    // The level screen's choice reaches the market through the run options until the level
-    // screen holds it itself.
-    auto* run = engine().service<RunOptions>();
-    return run ? run->level : 0;
-}
+int Market_DataHandler::selectedLevel() const { return LevelsHandling::selectedLevel; }
 
 void Market_DataHandler::dataEntry(int levelNo) { dataEntry(levelNo, engine().random()); }
 

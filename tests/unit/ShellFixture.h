@@ -9,10 +9,11 @@
 #include "platform/fake/MemoryStore.h"
 #include "platform/fake/RecordingHost.h"
 #include "platform/fake/SilentAudio.h"
+#include "app/Game.h"
 #include "shell/ShellComponents.h"
 #include "state/StateComponents.h"
 
-// The game's own assets and scenes with the shell's and the state's components, on in-memory
+// The game's own assets, scenes and components, on in-memory
 // stand-ins. The store is filled before the start scene loads, as a returning player's would be.
 class ShellFixture : public ::testing::Test {
 protected:
@@ -22,8 +23,7 @@ protected:
         eng = std::make_unique<qm::Engine>(QM_SOURCE_DIR "/assets", seed);
         std::string err;
         ASSERT_TRUE(eng->loadAssets(&err)) << err;
-        qm::registerStateComponents(eng->registry());
-        qm::registerShellComponents(eng->registry());
+        qm::registerGameComponents(eng->registry());
         eng->provide<qm::KeyValueStore>(&store);
         eng->provide<qm::WallClock>(&clock);
         eng->provide<qm::HostActivity>(&host);
