@@ -87,6 +87,7 @@ public:
 private:
     friend class Engine;
     friend class Node;
+    friend class Scheduler;
     Node* node_ = nullptr;
     Engine* engine_ = nullptr;
     std::string typeName_;

@@ -121,10 +121,7 @@ Engine::Engine(std::string assetDir, uint64_t seed) : assetDir_(std::move(assetD
 Engine::~Engine() {
     for (auto& r : sceneRoots_) teardown(r.get());
     for (auto& r : persistentRoots_) teardown(r.get());
-    for (auto& s : seqs_)
-        if (s.h) s.h.destroy();
-    seqs_.clear();
-    timers_.clear();
+    scheduler_.clear();
     comps_.clear();
     sceneRoots_.clear();
     persistentRoots_.clear();
@@ -505,13 +502,7 @@ void Engine::destroy(Node* node) {
 }
 
 void Engine::collectGarbage() {
-    for (auto& s : seqs_)
-        if (!s.alive && s.h) {
-            s.h.destroy();
-            s.h = {};
-        }
-    seqs_.erase(std::remove_if(seqs_.begin(), seqs_.end(), [](const Seq& s) { return !s.h; }), seqs_.end());
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.alive; }), timers_.end());
+    scheduler_.collect();
     if (doomed_.empty()) return;
     comps_.erase(std::remove_if(comps_.begin(), comps_.end(), [](Component* c) { return c->destroyed_; }), comps_.end());
     for (Node* n : doomed_) {
@@ -594,120 +585,31 @@ void Engine::nodeActivityChanged(Node* node, bool nowActive) {
     }
 }
 
-// Timers
+// Timers and sequences live in the scheduler; these keep the components' one door to them.
 
 void Engine::addTimer(Component* owner, const std::string& name, std::function<void()> fn, double delay, double period,
                       bool repeating) {
-    if (repeating && period <= 0) period = kTick;
-    timers_.push_back(Timer{owner, name, std::move(fn), gameTime_ + std::max(0.0, delay), period, repeating, true});
+    scheduler_.addTimer(owner, name, std::move(fn), delay, period, repeating);
 }
-
-void Engine::cancelTimers(Component* owner, const std::string* name) {
-    for (auto& t : timers_)
-        if (t.owner == owner && (!name || t.name == *name)) t.alive = false;
-}
-
-bool Engine::hasTimer(const Component* owner, const std::string* name) const {
-    for (auto& t : timers_)
-        if (t.alive && t.owner == owner && (!name || t.name == *name)) return true;
-    return false;
-}
-
-// Sequences
-
+void Engine::cancelTimers(Component* owner, const std::string* name) { scheduler_.cancelTimers(owner, name); }
+bool Engine::hasTimer(const Component* owner, const std::string* name) const { return scheduler_.hasTimer(owner, name); }
 void Engine::startSequence(Component* owner, const std::string& name, Task task) {
-    if (!task.valid()) return;
-    if (!owner->isActiveAndEnabled()) {
-        logWarn("sequence " + name + " not started: " + owner->typeName() + " is inactive");
-        return;
-    }
-    Task::Handle h = task.release();
-    seqs_.push_back(Seq{owner, name, h, true});
-    resumeOnce(h);
-    if (h.done())
-        for (auto& s : seqs_)
-            if (s.h == h) s.alive = false;
+    scheduler_.startSequence(owner, name, std::move(task));
 }
-
-void Engine::stopSequences(Component* owner, const std::string* name) {
-    for (auto& s : seqs_)
-        if (s.owner == owner && (!name || s.name == *name)) s.alive = false;
-}
-
+void Engine::stopSequences(Component* owner, const std::string* name) { scheduler_.stopSequences(owner, name); }
 bool Engine::hasSequence(const Component* owner, const std::string& name) const {
-    for (auto& s : seqs_)
-        if (s.alive && s.owner == owner && s.name == name && s.h && !s.h.done()) return true;
-    return false;
-}
-
-void Engine::resumeOnce(Task::Handle h) {
-    h.promise().started = true;
-    h.resume();
-    arm(h);
-}
-
-void Engine::arm(Task::Handle h) {
-    if (h.done()) return;
-    auto& p = h.promise();
-    if (p.child) {
-        if (!p.child.promise().started) resumeOnce(p.child);
-        if (p.child.done()) {
-            p.child = {};
-            resumeOnce(h);
-        }
-        return;
-    }
-    if (p.wait.armed) return;
-    p.wait.armed = true;
-    p.wait.frame = frame_;
-    if (p.wait.kind == WaitRequest::GameSeconds) p.wait.due = gameTime_ + p.wait.seconds;
-    if (p.wait.kind == WaitRequest::RealSeconds) p.wait.due = realTime_ + p.wait.seconds;
-}
-
-void Engine::drive(Task::Handle h) {
-    auto& p = h.promise();
-    if (p.child) {
-        drive(p.child);
-        if (p.child.done()) {
-            p.child = {};
-            resumeOnce(h);
-        }
-        return;
-    }
-    bool ready = false;
-    switch (p.wait.kind) {
-    case WaitRequest::None: ready = true; break;
-    case WaitRequest::Frame: ready = frame_ > p.wait.frame; break;
-    case WaitRequest::GameSeconds: ready = timeScale > 0 && gameTime_ + kEps >= p.wait.due; break;
-    case WaitRequest::RealSeconds: ready = realTime_ + kEps >= p.wait.due; break;
-    }
-    if (!ready) return;
-    p.wait = {};
-    resumeOnce(h);
-}
-
-void Engine::runSequences() {
-    size_t n = seqs_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (!seqs_[i].alive) continue;
-        Task::Handle h = seqs_[i].h;
-        if (!h || h.done()) {
-            seqs_[i].alive = false;
-            continue;
-        }
-        drive(h);
-        if (h.done()) seqs_[i].alive = false;
-    }
+    return scheduler_.hasSequence(owner, name);
 }
 
 // The tick
 
 void Engine::tick() {
     inTick_ = true;
-    ++frame_;
-    realTime_ += kTick;
+    ++now_.frame;
+    now_.real += kTick;
     dt_ = float(kTick * std::max(0.f, timeScale));
-    gameTime_ += dt_;
+    now_.game += dt_;
+    now_.timeScale = timeScale;
 
     dispatchInput();
 
@@ -723,20 +625,9 @@ void Engine::tick() {
         c->update(dt_);
     }
 
-    size_t tn = timers_.size();
-    for (size_t i = 0; i < tn; ++i) {
-        if (!timers_[i].alive || timeScale <= 0 || gameTime_ + kEps < timers_[i].due) continue;
-        if (timers_[i].repeating) timers_[i].due += timers_[i].period;
-        else timers_[i].alive = false;
-        Component* owner = timers_[i].owner;
-        std::string name = timers_[i].name;
-        auto fn = timers_[i].fn;
-        if (owner->destroyed_) continue;
-        if (fn) fn();
-        else if (!owner->callOp(name)) logWarn("invoke of a missing operation: " + owner->typeName() + "." + name);
-    }
+    scheduler_.fireTimers();
 
-    runSequences();
+    scheduler_.runSequences();
 
     n = comps_.size();
     for (size_t i = 0; i < n; ++i) {

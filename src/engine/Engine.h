@@ -17,6 +17,7 @@
 #include "engine/Input.h"
 #include "engine/Node.h"
 #include "engine/Random.h"
+#include "engine/Scheduler.h"
 
 namespace qm {
 
@@ -69,10 +70,10 @@ public:
 
     // Time
     float timeScale = 1.f;  // game speed
-    double gameTime() const { return gameTime_; }
-    double realTime() const { return realTime_; }
+    double gameTime() const { return now_.game; }
+    double realTime() const { return now_.real; }
     float deltaTime() const { return dt_; }
-    unsigned long long frameCount() const { return frame_; }
+    unsigned long long frameCount() const { return now_.frame; }
     void tick();
     void setTickListener(std::function<void()> fn) { tickListener_ = std::move(fn); }
 
@@ -111,20 +112,6 @@ public:
     bool building() const { return building_ > 0; }
 
 private:
-    struct Timer {
-        Component* owner;
-        std::string name;
-        std::function<void()> fn;
-        double due, period;
-        bool repeating, alive;
-    };
-    struct Seq {
-        Component* owner;
-        std::string name;
-        Task::Handle h;
-        bool alive;
-    };
-
     Node* build(const nlohmann::json& def, Node* parent, std::vector<std::pair<Component*, nlohmann::json>>& made,
                 std::vector<std::string>* problems);
     nlohmann::json expandPrefab(const nlohmann::json& def, std::vector<std::string>* problems, int depth = 0) const;
@@ -133,10 +120,6 @@ private:
     void teardown(Node* node);
     void collectGarbage();
     void dispatchInput();
-    void runSequences();
-    void resumeOnce(Task::Handle h);
-    void drive(Task::Handle h);
-    void arm(Task::Handle h);
     Node* buttonOf(Node* n) const;
     Node* uiHit(Vec2 px) const;
     Node* worldHit(Vec2 px) const;
@@ -157,8 +140,8 @@ private:
     std::vector<std::unique_ptr<Node>> sceneRoots_, persistentRoots_;
     std::string sceneName_, pendingScene_;
     std::vector<Component*> comps_;
-    std::vector<Timer> timers_;
-    std::vector<Seq> seqs_;
+    SchedulerClock now_;
+    Scheduler scheduler_{now_};
     std::vector<Node*> doomed_;
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<PointerEvent> input_;
@@ -168,9 +151,7 @@ private:
     bool pressOverUI_ = false;
     std::function<void()> tickListener_, backListener_;
 
-    double gameTime_ = 0, realTime_ = 0;
     float dt_ = 0;
-    unsigned long long frame_ = 0;
     int building_ = 0;
     bool inTick_ = false;
 };
