@@ -125,7 +125,6 @@ private:
     Node* worldHit(Vec2 px) const;
     bool loadSceneFile(const std::string& name, nlohmann::json& out, std::string* error) const;
     bool loadPrefabFile(const std::string& name, nlohmann::json& out) const;
-    void readParts(Node& node, const nlohmann::json& def, std::vector<std::string>* problems);
     void click(Node* buttonNode);
     void validateNode(Node* n, std::vector<std::string>& problems);
     void startAnimators(Node* n);

@@ -1,0 +1,29 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/AssetDb.h"
+#include "engine/Math.h"
+
+namespace qm {
+
+class Node;
+
+// Reading the scene and prefab files' node definitions.
+
+// Adds a problem to the list, or logs it when there is no list (a running game, not validation).
+void warnOr(std::vector<std::string>* problems, const std::string& what);
+// Prefab overrides: objects merge key by key, components by type, children are appended.
+void mergeInto(nlohmann::json& base, const nlohmann::json& over);
+// "{i}" and "{i0}" replaced in every text of a definition.
+void substitute(nlohmann::json& j, const std::string& i, const std::string& i0);
+// "repeat": N copies of a definition, with {i} (from "from", default 1) and {i0} in its texts,
+// laid out on an optional grid {"cols", "dx", "dy"}.
+std::vector<nlohmann::json> expandRepeat(const nlohmann::json& def);
+Vec3 readVec3(const nlohmann::json& j, Vec3 def, bool uniform);
+Vec2 readVec2(const nlohmann::json& j, Vec2 def);
+// A node's own parts: transform, activity, sprite, label, collider, button, animator...
+void readNodeParts(Node& node, const nlohmann::json& def, const AssetDb& assets, std::vector<std::string>* problems);
+
+} // namespace qm
