@@ -7,6 +7,7 @@
 
 #include "app/Game.h"
 #include "app/StateDump.h"
+#include "app/TapInput.h"
 #include "engine/AssetDb.h"
 #include "engine/Log.h"
 #include "platform/Notifications.h"
@@ -141,52 +142,10 @@ Node* ScriptDriver::node(const std::string& path, std::string& said) {
     return n;
 }
 
-bool ScriptDriver::screenPointOf(Node* n, float& x, float& y, std::string& said) {
-    Engine& eng = game_->engine();
-    if (!n->activeInHierarchy()) {
-        said = n->path() + " is not shown";
-        return false;
-    }
-    if (!n->isUI()) {
-        // Bring a world object into view as a player would, by moving the camera to it.
-        Vec2 p = eng.screenPositionOf(n);
-        if (p.x < 0 || p.y < 0 || p.x > float(eng.screen.width) || p.y > float(eng.screen.height)) {
-            Vec3 wp = n->worldPosition();
-            eng.camera.position = {wp.x, wp.y};
-        }
-    }
-    Vec2 p = eng.screenPositionOf(n);
-    x = p.x;
-    y = p.y;
-    return true;
-}
-
-static bool reaches(Node* hit, Node* target) {
-    if (!hit) return false;
-    for (Node* n = hit; n; n = n->parent())
-        if (n == target) return true;  // the hit is the target or lies inside it
-    if (hit->button)
-        for (Node* n = target; n; n = n->parent())
-            if (n == hit) return true;  // the target is a part of the button that was hit
-    return false;
-}
-
 ScriptDriver::Result ScriptDriver::tap(const std::string& path, std::string& said) {
     Node* n = node(path, said);
     if (!n) return Result::Error;
-    float x, y;
-    if (!screenPointOf(n, x, y, said)) return Result::Failed;
-    Engine& eng = game_->engine();
-    Node* hit = eng.hitTest({x, y});
-    if (!reaches(hit, n)) {
-        said = "the tap at (" + std::to_string(int(x)) + "," + std::to_string(int(y)) + ") reaches " +
-               (hit ? hit->path() : std::string("nothing")) + ", not " + n->path();
-        return Result::Failed;
-    }
-    // Press and release land in the same tick, so a prompt still animating open cannot move the
-    // button out from under the finger between the two.
-    eng.pushPointer({PointerPhase::Press, 0, {x, y}});
-    eng.pushPointer({PointerPhase::Release, 0, {x, y}});
+    if (!tapNode(game_->engine(), n, &said)) return Result::Failed;
     runTicks(1);
     return Result::Ok;
 }
@@ -196,12 +155,11 @@ ScriptDriver::Result ScriptDriver::drag(const std::string& from, const std::stri
     if (!a) return Result::Error;
     Node* b = node(to, said);
     if (!b) return Result::Error;
-    float ax, ay, bx, by;
-    if (!screenPointOf(a, ax, ay, said)) return Result::Failed;
     Engine& eng = game_->engine();
+    Vec2 pa;
+    if (!screenPointFor(eng, a, pa, &said)) return Result::Failed;
     Vec2 pb = eng.screenPositionOf(b);
-    bx = pb.x;
-    by = pb.y;
+    float ax = pa.x, ay = pa.y, bx = pb.x, by = pb.y;
     eng.pushPointer({PointerPhase::Press, 0, {ax, ay}});
     runTicks(1);
     constexpr int kSteps = 12;

@@ -40,7 +40,6 @@ private:
     Result drag(const std::string& from, const std::string& to, std::string& said);
     Result expectKey(const std::vector<std::string>& args, std::string& said);
     Result expectSound(const std::string& event, bool played, std::string& said);
-    bool screenPointOf(Node* n, float& x, float& y, std::string& said);
 
     Hooks hooks_;
     std::ostream& out_;
