@@ -9,7 +9,10 @@ namespace qm {
 
 const char* usageText() {
     return "usage: quillmead [--headless] [--data DIR] [--seed N] [--clock ISO-8601] [--scene NAME]\n"
-           "                 [--level N] [--script FILE] [--screenshot FILE --at SECONDS] [--validate]\n";
+           "                 [--level N] [--script FILE] [--autoplay] [--screenshot FILE --at SECONDS]\n"
+           "                 [--validate]\n"
+           "       quillmead --headless --balance FIRST-LAST [--runs N] [--stock FULL|EMPTY] [--upgrades 1|2|3]\n"
+           "                 [--chart FILE]\n";
 }
 
 static bool parseUnsigned(const std::string& s, unsigned long long& out) {
@@ -34,6 +37,39 @@ bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string* erro
         if (f == "--headless") out.headless = true;
         else if (f == "--validate") out.validate = true;
         else if (f == "--help" || f == "-h") out.help = true;
+        else if (f == "--autoplay") out.autoplay = true;
+        else if (f == "--balance") {
+            if (!value(v)) return false;
+            if (!parseLevelRange(v, out.balanceOptions.first, out.balanceOptions.last)) {
+                *error = "--balance takes levels like 1-70 or 12, not " + v;
+                return false;
+            }
+            out.balance = true;
+        } else if (f == "--runs") {
+            unsigned long long n;
+            if (!value(v)) return false;
+            if (!parseUnsigned(v, n) || n < 1 || n > 1000) {
+                *error = "--runs takes a number from 1 to 1000, not " + v;
+                return false;
+            }
+            out.balanceOptions.runs = int(n);
+        } else if (f == "--stock") {
+            if (!value(v)) return false;
+            if (v != "FULL" && v != "EMPTY") {
+                *error = "--stock takes FULL or EMPTY, not " + v;
+                return false;
+            }
+            out.balanceOptions.fullStock = v == "FULL";
+        } else if (f == "--upgrades") {
+            if (!value(v)) return false;
+            if (v != "1" && v != "2" && v != "3") {
+                *error = "--upgrades takes 1, 2 or 3, not " + v;
+                return false;
+            }
+            out.balanceOptions.upgrades = v[0] - '0';
+        } else if (f == "--chart") {
+            if (!value(out.balanceOptions.chartFile)) return false;
+        }
         else if (f == "--data") {
             if (!value(out.game.dataDir)) return false;
         } else if (f == "--seed") {
@@ -78,8 +114,8 @@ bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string* erro
             return false;
         }
     }
-    if (out.headless && out.script.empty() && out.screenshot.empty() && !out.validate) {
-        *error = "--headless needs --script FILE or --screenshot FILE";
+    if (out.headless && out.script.empty() && out.screenshot.empty() && !out.validate && !out.balance) {
+        *error = "--headless needs --script FILE, --screenshot FILE or --balance LEVELS";
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "app/BalanceReport.h"
 #include "app/Game.h"
 
 namespace qm {
@@ -15,6 +16,9 @@ struct CommandLine {
     std::string script;
     std::string screenshot;
     double screenshotAt = 0;
+    bool autoplay = false;
+    bool balance = false;
+    BalanceOptions balanceOptions;
 };
 
 // False with a message for anything it does not understand.

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
+#include "app/MarketAutopilot.h"
 #include "app/Game.h"
 #include "app/ScriptDriver.h"
 #include "app/Validator.h"
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
     }
     if (std::getenv("QM_TEST_QUIET")) Log::setMinLevel(LogLevel::Warn);
     if (cl.validate) return validateAll(cl.game.assetDir, std::cout);
+    if (cl.balance) {
+        cl.balanceOptions.assetDir = cl.game.assetDir;
+        return runBalance(cl.balanceOptions, std::cout);
+    }
 
     ManualClock clock(cl.clock ? *parseIsoTicks(*cl.clock) : SystemClock().nowTicks());
     auto makeGame = [&]() -> std::unique_ptr<Game> {
@@ -54,6 +59,18 @@ int main(int argc, char** argv) {
 
     cl.game.audioDevice = windowed;
     cl.game.desktopNotifications = windowed;
+    // The market autopilot, when on, takes the taps after every tick; a restart brings a new engine.
+    bool pilotOn = cl.autoplay;
+    std::unique_ptr<MarketAutopilot> pilot;
+    Engine* pilotEngine = nullptr;
+    auto drivePilot = [&](Game& g) {
+        if (!pilotOn) return;
+        if (!pilot || pilotEngine != &g.engine()) {
+            pilot = std::make_unique<MarketAutopilot>(g.engine());
+            pilotEngine = &g.engine();
+        }
+        pilot->step();
+    };
     std::unique_ptr<GameWindow> window;
     if (windowed) {
         std::string why;
@@ -70,7 +87,14 @@ int main(int argc, char** argv) {
         hooks.screenshot = [](Game& g, const std::string& file, std::string* why) {
             return saveScreenshot(g.engine(), file, why);
         };
-        if (window) hooks.afterTick = [&](Game& g) { window->frame(g.engine()); };
+        hooks.afterTick = [&](Game& g) {
+            drivePilot(g);
+            if (window) window->frame(g.engine());
+        };
+        hooks.autoplay = [&](Game&, bool on, std::string*) {
+            pilotOn = on;
+            return true;
+        };
         ScriptDriver driver(hooks, std::cout);
         return driver.runFile(cl.script);
     }
@@ -78,7 +102,10 @@ int main(int argc, char** argv) {
     if (!game) return 1;
     if (!cl.screenshot.empty()) {
         long ticks = long(cl.screenshotAt / Engine::kTick + 0.5);
-        for (long i = 0; i < ticks; ++i) game->tick();
+        for (long i = 0; i < ticks; ++i) {
+            game->tick();
+            drivePilot(*game);
+        }
         std::string why;
         if (!saveScreenshot(game->engine(), cl.screenshot, &why)) {
             std::fprintf(stderr, "quillmead: %s\n", why.c_str());
@@ -86,5 +113,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    return GameWindow::run(*window, [&]() -> Engine& { return game->engine(); }, [&] { game->tick(); });
+    return GameWindow::run(*window, [&]() -> Engine& { return game->engine(); }, [&] {
+        game->tick();
+        drivePilot(*game);
+    });
 }

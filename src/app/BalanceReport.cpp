@@ -1,0 +1,201 @@
+#include "app/BalanceReport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/Game.h"
+#include "app/MarketAutopilot.h"
+#include "engine/Log.h"
+#include "market/MarketLevelState.h"
+#include "market/MarketLevelTable.h"
+#include "platform/StateHelpers.h"
+#include "platform/desktop/SqliteStore.h"
+#include "progression/ItemUnlock.h"
+#include "render/Screenshot.h"
+
+namespace qm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kMaxGameSeconds = 20 * 60;  // a level nobody can finish still ends
+constexpr int kFullStockPerItem = 60;
+
+struct RunResult {
+    bool played = false, won = false;
+    int earnings = 0, served = 0, taps = 0;
+};
+
+// The state a player reaching this level would have: levels up to it open, its items' counters
+// bought, the chosen upgrades, the market stocked or empty, the tutorial behind them.
+bool prepareState(const std::string& dataDir, int level, const BalanceOptions& o, std::string* error) {
+    auto store = SqliteStore::open(dataDir + "/state.db", error);
+    if (!store) return false;
+    std::vector<int> open(kMarketLevelCount, 0);
+    for (int l = 0; l < level; ++l) open[size_t(l)] = 1;
+    setIntArray(*store, "levelDetail", open);
+    setIntArray(*store, "levelBatch", std::vector<int>(kMarketLevelCount, 0));
+    store->setInt("isTutorial_MarketActive", 0);
+    store->setText("privacyPolicy", "true");
+    std::vector<int> stock(15, 0);
+    int total = 0;
+    for (int item = 1; item <= 15; ++item) {
+        bool unlocked = itemUnlockLevel(item) <= level;
+        store->setInt("counter" + std::to_string(item) + "_Bought", unlocked ? 1 : 0);
+        if (unlocked && o.fullStock) {
+            stock[size_t(item - 1)] = kFullStockPerItem;
+            total += kFullStockPerItem;
+        }
+    }
+    setIntArray(*store, "MarketStoreItemsCount", stock);
+    store->setInt("MarketStoreCurrentCount", total);
+    for (int n = 1; n <= 19; ++n) store->setInt("counter" + std::to_string(n) + "_upgradeNo", o.upgrades);
+    store->setInt("cart_upgradeNo", o.upgrades);
+    return true;
+}
+
+RunResult playOnce(int level, int run, const BalanceOptions& o) {
+    RunResult r;
+    char tmpl[] = "/tmp/quillmead-balance-XXXXXX";
+    if (!mkdtemp(tmpl)) return r;
+    std::string dir = tmpl;
+    std::string why;
+    if (prepareState(dir, level, o, &why)) {
+        GameOptions opt;
+        opt.assetDir = o.assetDir;
+        opt.dataDir = dir;
+        opt.seed = uint64_t(level) * 1000 + uint64_t(run) + 1;
+        opt.scene = "market_gameplayD";
+        opt.level = level;
+        ManualClock clock(ticksFromCivil({2026, 3, 1, 9, 0, 0}));
+        {
+            Game game(opt, clock);
+            if (game.start(&why)) {
+                MarketAutopilot pilot(game.engine());
+                auto& state = MarketLevelState::current();
+                long limit = long(kMaxGameSeconds / Engine::kTick);
+                // The level's values are reset by the scene as it starts, so look after a tick.
+                for (long t = 0; t < limit; ++t) {
+                    game.tick();
+                    pilot.step();
+                    if (state.isLevelOver) break;
+                }
+                r.played = state.isLevelOver;
+                r.earnings = state.levelCurrentEarnings;
+                r.served = state.currentServeCustomer;
+                r.taps = pilot.taps();
+                auto badges = getIntArray(game.store(), "levelBatch");
+                r.won = size_t(level) <= badges.size() && badges[size_t(level - 1)] == 1;
+            } else {
+                logError("balance run did not start: " + why);
+            }
+        }
+    } else {
+        logError("balance state not prepared: " + why);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return r;
+}
+
+// Win rate by level as bars, drawn by the game's own renderer.
+bool drawChart(const std::vector<std::pair<int, double>>& rates, const BalanceOptions& o, std::string* error) {
+    Engine eng(o.assetDir.empty() ? Game::findAssetDir() : o.assetDir, 1);
+    if (!eng.loadAssets(error)) return false;
+    Node* ui = eng.createNode("UI Root");
+    auto rect = [&](Node* parent, const char* name, Vec2 pos, Vec2 size, Color c) {
+        Node* n = eng.createNode(name, parent);
+        n->transform.pos = {pos.x, pos.y, 0};
+        SpritePart s;
+        s.shape = "rect";
+        s.size = size;
+        s.color = c;
+        n->sprite = s;
+        return n;
+    };
+    auto text = [&](const std::string& t, Vec2 pos, float size) {
+        Node* n = eng.createNode("label", ui);
+        n->transform.pos = {pos.x, pos.y, 0};
+        LabelPart l;
+        l.text = t;
+        l.size = size;
+        l.color = {0.15f, 0.15f, 0.2f, 1};
+        n->label = l;
+    };
+    rect(ui, "bg", {0, 0}, {720, 1280}, {0.98f, 0.96f, 0.9f, 1});
+    text("Win rate by level", {0, 560}, 40);
+    text(std::string(o.fullStock ? "full stock" : "empty stock") + ", upgrades " + std::to_string(o.upgrades) +
+             ", " + std::to_string(o.runs) + " runs each",
+         {0, 510}, 24);
+    const float left = -320, width = 640, base = -460, height = 900;
+    rect(ui, "axis", {0, base - 2}, {width, 4}, {0.3f, 0.3f, 0.3f, 1});
+    rect(ui, "half", {0, base + height / 2}, {width, 2}, {0.7f, 0.7f, 0.7f, 1});
+    text("50%", {left + 30, base + height / 2 + 16}, 18);
+    float slot = width / float(std::max<size_t>(1, rates.size()));
+    for (size_t i = 0; i < rates.size(); ++i) {
+        float h = std::max(2.f, float(rates[i].second) * height);
+        Color c = rates[i].second >= 0.8 ? Color{0.3f, 0.7f, 0.35f, 1}
+                  : rates[i].second >= 0.4 ? Color{0.95f, 0.7f, 0.2f, 1}
+                                           : Color{0.85f, 0.3f, 0.25f, 1};
+        rect(ui, "bar", {left + slot * (float(i) + 0.5f), base + h / 2}, {std::max(2.f, slot * 0.8f), h}, c);
+        if (rates.size() <= 20 || rates[i].first % 10 == 0 || i == 0)
+            text(std::to_string(rates[i].first), {left + slot * (float(i) + 0.5f), base - 24}, 18);
+    }
+    return saveScreenshot(eng, o.chartFile, error);
+}
+
+} // namespace
+
+bool parseLevelRange(const std::string& text, int& first, int& last) {
+    int a = 0, b = 0;
+    char dash = 0, extra = 0;
+    int n = std::sscanf(text.c_str(), "%d%c%d%c", &a, &dash, &b, &extra);
+    if (n == 1) b = a;
+    else if (n != 3 || dash != '-') return false;
+    if (a < 1 || b > kMarketLevelCount || a > b) return false;
+    first = a;
+    last = b;
+    return true;
+}
+
+int runBalance(const BalanceOptions& o, std::ostream& out) {
+    Log::setMinLevel(LogLevel::Error);
+    std::vector<std::pair<int, double>> rates;
+    int unplayed = 0;
+    for (int level = o.first; level <= o.last; ++level) {
+        const MarketLevelRow* row = marketLevelRow(level);
+        int wins = 0, played = 0;
+        double earnings = 0, served = 0;
+        for (int run = 0; run < o.runs; ++run) {
+            RunResult r = playOnce(level, run, o);
+            if (!r.played) ++unplayed;
+            played += r.played;
+            wins += r.won;
+            earnings += r.earnings;
+            served += r.served;
+        }
+        double n = std::max(1, o.runs);
+        double rate = double(wins) / n;
+        rates.emplace_back(level, rate);
+        char line[200];
+        int target = row->targetType == 1 ? 0 : row->target;
+        std::snprintf(line, sizeof line, "level %2d  type %d  win %3.0f%%  earnings %6.1f/%d  served %4.1f/%d%s",
+                      level, row->targetType, rate * 100, earnings / n, target, served / n, row->customers,
+                      played < o.runs ? "  (some runs did not finish)" : "");
+        out << line << "\n";
+        out.flush();
+    }
+    std::string why;
+    if (!drawChart(rates, o, &why)) {
+        out << "chart not written: " << why << "\n";
+        return 1;
+    }
+    out << "chart: " << o.chartFile << "\n";
+    return unplayed ? 1 : 0;
+}
+
+} // namespace qm

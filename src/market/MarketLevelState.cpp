@@ -1,0 +1,21 @@
+#include "market/MarketLevelState.h"
+
+#include <cstddef>
+
+namespace qm {
+
+MarketLevelState& MarketLevelState::current() {
+    static MarketLevelState state;
+    return state;
+}
+
+void MarketLevelState::reset() { *this = MarketLevelState(); }
+
+void MarketLevelState::addToRunningStock(int itemNo, int units) {
+    if (itemNo < 1 || itemNo > kItems) return;
+    int& v = MarketStoreItemsCount_temp[std::size_t(itemNo - 1)];
+    v += units;
+    if (v < 0) v = 0;
+}
+
+} // namespace qm

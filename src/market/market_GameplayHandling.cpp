@@ -1,0 +1,614 @@
+#include "market/market_GameplayHandling.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/Engine.h"
+#include "engine/Fields.h"
+#include "engine/Log.h"
+#include "market/MarketLevelState.h"
+#include "market/MarketNodes.h"
+#include "market/MarketOutbound.h"
+#include "market/MarketStock.h"
+#include "market/Market_DataHandler.h"
+#include "market/PlayerHandler.h"
+#include "market/cartHandling.h"
+#include "market/countersDetail.h"
+#include "market/waypointMover.h"
+#include "platform/KeyValueStore.h"
+#include "platform/StateHelpers.h"
+#include "progression/ItemUnlock.h"
+#include "progression/LevelProgress.h"
+#include "progression/LevelsHandling.h"
+#include "shell/Prompts.h"
+#include "shell/SceneNames.h"
+#include "shell/SoundController.h"
+#include "shell/changeRandomBGSOUND.h"
+#include "state/AlStateKey.h"
+
+namespace qm {
+
+market_GameplayHandling* market_GameplayHandling::instance = nullptr;
+
+namespace {
+
+constexpr double kTargetShowAfter = 0.5, kTargetShownFor = 1.5, kStartAfterTarget = 0.5;
+constexpr double kEarningsLabelDelay = 0.6;
+constexpr double kStockViewHide = 0.3;
+constexpr float kPromptRowY = -70.f;
+const Color kLockedTint{0.45f, 0.45f, 0.45f, 0.7f};
+const Color kOpenTint{1, 1, 1, 1};
+
+void setShown(Node* n, bool on) {
+    if (n) n->setActive(on);
+}
+
+void placeAt(Node* n, float x) {
+    if (!n) return;
+    n->setActive(true);
+    n->transform.pos.x = x;
+    n->transform.pos.y = kPromptRowY;
+}
+
+} // namespace
+
+std::string market_GameplayHandling::clockText(int seconds) {
+    const int m = seconds / 60, s = seconds % 60;
+    return "0" + std::to_string(m) + (s <= 9 ? ":0" : ":") + std::to_string(s);
+}
+
+int market_GameplayHandling::itemNumberOf(const Node* n) {
+    for (; n; n = n->parent()) {
+        const std::string& name = n->name;
+        if (name.size() > 4 && name.compare(0, 4, "item") == 0 &&
+            std::all_of(name.begin() + 4, name.end(), [](unsigned char c) { return std::isdigit(c); })) {
+            const int v = std::stoi(name.substr(4));
+            return v >= 1 && v <= kItems ? v : 0;
+        }
+    }
+    return 0;
+}
+
+void market_GameplayHandling::describe(Fields& f) {
+    f.node("remainingCustomer", remainingCustomer);
+    f.node("remainingTime", remainingTime);
+    f.node("currentEarning_lbl", currentEarning_lbl);
+    f.node("timerFill", timerFill);
+    f.node("timerObj", timerObj);
+    f.node("target_panel", target_panel);
+    f.node("pause_Panel", pause_Panel);
+    f.node("LevelOverPanel", LevelOverPanel);
+    f.node("tutorial_panel", tutorial_panel);
+    f.node("MarketStore_panel", MarketStore_panel);
+    f.node("MarketStoreBtn_panel", MarketStoreBtn_panel);
+    f.node("pauseBtnObj", pauseBtnObj);
+    f.node("StoreBtnObj", StoreBtnObj);
+    f.node("custIconImg", custIconImg);
+    f.node("coinIconImg", coinIconImg);
+    f.node("WV_win_btn", WV_win_btn);
+    f.number("rateUsDelay", rateUsDelay);
+    for (const char* p : {"./target_panel/prompt/ribbon/level_lbl", "./target_panel/prompt/info/coins",
+                          "./target_panel/prompt/info/time", "./target_panel/prompt/info/customers",
+                          "./target_panel/prompt/unfill_batch/fill_batch", "./LevelOverPanel/prompt/level_win",
+                          "./LevelOverPanel/prompt/level_fail", "./LevelOverPanel/prompt/level_win/lower/level_earning",
+                          "./LevelOverPanel/prompt/level_fail/lower/level_earning", "./MarketStore_panel/prompt/cartCurrentCapacity",
+                          "./MarketStore_panel/prompt/cartBar/fill", "./MarketStore_panel/prompt/crossBtn", "GamePlay", "Player"})
+        f.requirePath(p);
+    for (int n = 1; n <= kItems; ++n) {
+        const std::string item = "/UIGrid/item" + std::to_string(n);
+        f.requirePath("./MarketStore_panel/prompt/storeItem" + item);
+        f.requirePath("./MarketStore_panel/prompt/cartItem" + item);
+        f.requirePath("./MarketStoreBtn_panel/prompt/Scroll View" + item);
+    }
+    for (int n = 1; n <= kCounters; ++n) f.requirePath("Counters/counter" + std::to_string(n));
+    for (const char* clip : {"level_complete", "scale2"}) f.requireClip(clip);
+}
+
+void market_GameplayHandling::ops(Ops& o) {
+    o.add("targetBtn", [this](Node*) { targetBtn(); });
+    o.add("pause_btn", [this](Node*) { pause_btn(); });
+    o.add("resume_btn", [this](Node*) { resume_btn(); });
+    o.add("home_btn", [this](Node*) { home_btn(); });
+    o.add("reloadBtn", [this](Node*) { reloadBtn(); });
+    o.add("next_btn", [this](Node*) { next_btn(); });
+    o.add("marketStoreBtn", [this](Node*) { marketStoreBtn(); });
+    o.add("cross_marketStore", [this](Node*) { cross_marketStore(); });
+    o.add("addItemToCart", [this](Node* n) { addItemToCart(n); });
+    o.add("subItemFromCart", [this](Node* n) { subItemFromCart(n); });
+    o.add("cross_Prompt", [this](Node* n) { cross_Prompt(n); });
+    o.add("WV_Win_btn", [this](Node*) { WV_Win_btn(); });
+    o.add("enableRateUs", [this](Node*) { enableRateUs(); });
+    o.add("startGame", [this](Node*) { startGame(); });
+    o.add("timerTick", [this](Node*) { timerTick(); });
+}
+
+KeyValueStore* market_GameplayHandling::store() const { return engine().service<KeyValueStore>(); }
+
+int market_GameplayHandling::levelType() const { return MDH ? MDH->levelTargetType : 0; }
+
+int market_GameplayHandling::selectedLevel() const { return MDH ? MDH->selectedLevel() : LevelsHandling::selectedLevel; }
+
+bool market_GameplayHandling::isItemUnlock(int itemNo) const { return qm::isItemUnlock(engine(), itemNo); }
+
+void market_GameplayHandling::awake() {
+    instance = this;
+    auto& level = MarketLevelState::current();
+    level.reset();
+    KeyValueStore* s = store();
+    level.isTutorial = s && getFlag(*s, "isTutorial_MarketActive");
+}
+
+void market_GameplayHandling::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void market_GameplayHandling::start() {
+    MDH = findMarketData(engine());
+    PH = PlayerHandler::instance;
+    AllCounters.assign(kCounters, nullptr);
+    for (int n = 1; n <= kCounters; ++n) AllCounters[size_t(n - 1)] = countersDetail::find(engine(), n);
+    auto& level = MarketLevelState::current();
+    const int type = levelType();
+
+    totalTime = timeLeft = MDH ? MDH->levelTime : 0;
+    resetRemainingCustomerLabel_new();
+    if (remainingTime) remainingTime->setText(clockText(totalTime));
+    if (timerFill) timerFill->setFill(1.f);
+    setShown(timerObj, type != 3);
+    setShown(remainingCustomer, type != 2);
+    resetCurrentEarnLabel();
+    showOwnedCounters();
+
+    if (KeyValueStore* s = store()) {
+        std::vector<int> stock = getIntArray(*s, "MarketStoreItemsCount");
+        stock.resize(size_t(kItems), 0);
+        level.MarketStoreItemsCount_temp = stock;
+    }
+    for (Node* panel : {pause_Panel, target_panel, LevelOverPanel, MarketStore_panel, MarketStoreBtn_panel, WV_win_btn})
+        setShown(panel, false);
+    if (tutorial_panel)
+        for (auto& hint : tutorial_panel->children()) hint->setActive(false);
+
+    level.isCountersClickAble = false;
+    if (level.isTutorial) {
+        // The tutorial level runs without a target prompt or a clock.
+        setShown(tutorial_panel, true);
+        setTutorialHint(engine(), "Tut2", true);
+        setShown(pauseBtnObj, false);
+        setShown(StoreBtnObj, false);
+        setShown(timerObj, false);
+    } else {
+        setShown(tutorial_panel, false);
+        level.isStopEverything = true;
+        startSequence("target", targetSequence());
+    }
+    if (changeRandomBGSOUND* bg = changeRandomBGSOUND::find(engine())) bg->playBgSound_after();
+    MarketOutbound::get().hideBanners();
+}
+
+void market_GameplayHandling::showOwnedCounters() {
+    KeyValueStore* s = store();
+    for (int n = 1; n <= kCounters; ++n) {
+        countersDetail* counter = AllCounters[size_t(n - 1)];
+        if (!counter) continue;
+        const bool owned = s && s->getInt(AlStateKey::counterKey(n, "_Bought"), 0) == 1;
+        counter->node()->setActive(owned);
+        if (!owned)
+            if (Node* shadow = engine().find("bg/shadow/" + std::to_string(n))) shadow->setActive(false);
+    }
+}
+
+// Target prompt and the start of play
+
+Task market_GameplayHandling::targetSequence() {
+    co_await wait(kTargetShowAfter);
+    showTargetPrompt();
+    co_await wait(kTargetShownFor);
+    targetBtn();
+}
+
+void market_GameplayHandling::showTargetPrompt() {
+    if (!target_panel) {
+        logWarn("market: no target prompt; play starts at once");
+        startGame();
+        return;
+    }
+    Node* prompt = target_panel->findChild("prompt");
+    const int level = selectedLevel();
+    if (Node* l = marketPart(prompt, "ribbon/level_lbl")) l->setText("Level " + std::to_string(level));
+    Node* coins = marketPart(prompt, "info/coins");
+    Node* time = marketPart(prompt, "info/time");
+    Node* customers = marketPart(prompt, "info/customers");
+    if (coins) coins->setText(std::to_string(MDH ? MDH->levelTarget : 0));
+    if (time) time->setText(clockText(totalTime));
+    if (customers) customers->setText(std::to_string(MDH ? MDH->totalLevelCustomer : 0));
+    for (Node* n : {coins, time, customers}) setShown(n, false);
+    switch (levelType()) {
+    case 1: placeAt(customers, -10); placeAt(time, 250); break;
+    case 2: placeAt(coins, -10); placeAt(time, 250); break;
+    case 3: placeAt(customers, -10); placeAt(coins, 250); break;
+    default: placeAt(customers, -10); placeAt(coins, 100); placeAt(time, 330); break;
+    }
+    bool wonBefore = false;
+    if (KeyValueStore* s = store()) wonBefore = isLevelWon(getIntArray(*s, kLevelBatchKey), level);
+    showMarketPart(prompt, "unfill_batch/fill_batch", wonBefore);
+    openPrompt(*this, target_panel);
+}
+
+void market_GameplayHandling::targetBtn() {
+    if (!isSequenceRunning("target")) return;  // already closed
+    stopSequence("target");
+    if (target_panel && target_panel->activeSelf()) closePrompt(*this, target_panel);
+    invoke("startGame", float(kStartAfterTarget));
+}
+
+void market_GameplayHandling::startGame() {
+    auto& level = MarketLevelState::current();
+    level.isCountersClickAble = true;
+    level.isStopEverything = false;
+    engine().timeScale = 1;
+    setShown(target_panel, false);
+    if (levelType() != 3) invokeRepeating("timerTick", 1, 1);
+}
+
+void market_GameplayHandling::timerTick() {
+    auto& level = MarketLevelState::current();
+    if (timeLeft <= 0) {
+        if (timerFill) timerFill->setFill(0);
+        level.isTimeOver = true;
+        cancelInvoke("timerTick");
+        if (levelType() != 3) {
+            level.isCanGenerate = false;
+            level.isCountersClickAble = false;
+            checkForLevelOver();
+        }
+        return;
+    }
+    --timeLeft;
+    if (remainingTime) remainingTime->setText(clockText(timeLeft));
+    if (timerFill) timerFill->setFill(totalTime > 0 ? float(timeLeft) / float(totalTime) : 0.f);
+}
+
+// Labels
+
+void market_GameplayHandling::resetRemainingCustomerLabel_new() {
+    if (remainingCustomer)
+        remainingCustomer->setText(std::to_string(MarketLevelState::current().currentServeCustomer) + "/" +
+                                   std::to_string(MDH ? MDH->totalLevelCustomer : 0));
+}
+
+void market_GameplayHandling::resetCurrentEarnLabel() {
+    if (!currentEarning_lbl) return;
+    const int earned = MarketLevelState::current().levelCurrentEarnings;
+    if (levelType() == 1) currentEarning_lbl->setText(std::to_string(earned));
+    else currentEarning_lbl->setText(std::to_string(earned) + "/" + std::to_string(MDH ? MDH->levelTarget : 0));
+}
+
+void market_GameplayHandling::customerPaid() {
+    resetRemainingCustomerLabel_new();
+    invoke("earningsLabel", float(kEarningsLabelDelay), [this] {
+        resetCurrentEarnLabel();
+        SoundController::play("coinCollectSound");
+    });
+}
+
+// The store panel: loading the cart
+
+Node* market_GameplayHandling::storeItem(int itemNo) const {
+    return MarketStore_panel ? MarketStore_panel->find("prompt/storeItem/UIGrid/item" + std::to_string(itemNo)) : nullptr;
+}
+
+Node* market_GameplayHandling::cartItem(int itemNo) const {
+    return MarketStore_panel ? MarketStore_panel->find("prompt/cartItem/UIGrid/item" + std::to_string(itemNo)) : nullptr;
+}
+
+void market_GameplayHandling::refreshStoreItem(int itemNo) {
+    const auto& level = MarketLevelState::current();
+    const int stock = level.MarketStoreItemsCount_temp[size_t(itemNo - 1)];
+    const bool open = isItemUnlock(itemNo);
+    if (Node* s = storeItem(itemNo)) {
+        if (Node* img = s->findChild("img"); img && img->sprite && MDH) {
+            img->sprite->id = open ? MDH->requestingItemImg(itemNo) : MDH->bwItemImg(itemNo);
+            img->sprite->color = open ? kOpenTint : kLockedTint;
+        }
+        if (Node* count = s->findChild("count")) count->setText(std::to_string(stock));
+        if (s->button) s->button->interactable = open;
+        showMarketPart(s, "plus", open && stock > 0);
+        if (Node* lock = s->findChild("lock")) lock->setActive(!open);
+    }
+    const int carried = PH && PH->CH ? PH->CH->countOf(itemNo) : 0;
+    if (Node* c = cartItem(itemNo)) {
+        if (Node* img = c->findChild("img")) {
+            img->setActive(carried > 0);
+            if (img->sprite && MDH) img->sprite->id = MDH->requestingItemImg(itemNo);
+        }
+        if (Node* count = c->findChild("count")) {
+            count->setActive(carried > 0);
+            count->setText(std::to_string(carried));
+        }
+        showMarketPart(c, "minus", carried > 0);
+    }
+}
+
+void market_GameplayHandling::refreshCartCapacity() {
+    if (!MarketStore_panel || !PH || !PH->CH) return;
+    const cartHandling& cart = *PH->CH;
+    if (Node* cap = MarketStore_panel->find("prompt/cartCurrentCapacity"))
+        cap->setText(std::to_string(cart.currentCartItemValue) + "/" + std::to_string(cart.cartCapacity));
+    if (Node* bar = MarketStore_panel->find("prompt/cartBar/fill"))
+        bar->setFill(cart.cartCapacity > 0 ? float(cart.currentCartItemValue) / float(cart.cartCapacity) : 0.f);
+}
+
+void market_GameplayHandling::openMarketStore() {
+    if (!MarketStore_panel) {
+        logWarn("market: no store panel; the cart drives on");
+        if (PH && PH->WPM) PH->WPM->Suspend(false);
+        return;
+    }
+    openPrompt(*this, MarketStore_panel);
+    for (int n = 1; n <= kItems; ++n) refreshStoreItem(n);
+    refreshCartCapacity();
+    auto& level = MarketLevelState::current();
+    if (level.isTutorial) {
+        ++marketStoreOpen;
+        if (marketStoreOpen == 1) {
+            // The first visit loads carrots only.
+            for (int n = 2; n <= kItems; ++n)
+                if (Node* s = storeItem(n)) {
+                    if (s->button) s->button->interactable = false;
+                    showMarketPart(s, "plus", false);
+                }
+            setTutorialHint(engine(), "Tut4", false);
+            setTutorialHint(engine(), "Tut5", true);
+        } else {
+            setTutorialHint(engine(), "Tut11", false);
+            setTutorialHint(engine(), "Tut12", true);
+        }
+    }
+}
+
+void market_GameplayHandling::addItemToCart(Node* item) {
+    auto& level = MarketLevelState::current();
+    const int n = itemNumberOf(item);
+    cartHandling* cart = PH ? PH->CH : nullptr;
+    Node* s = n ? storeItem(n) : item;
+    if (n && cart && level.MarketStoreItemsCount_temp[size_t(n - 1)] > 0 && !cart->isFull() && isItemUnlock(n)) {
+        --level.MarketStoreItemsCount_temp[size_t(n - 1)];
+        cart->addOne(n);
+        refreshStoreItem(n);
+        refreshCartCapacity();
+        PH->resetPlayerCartImage();
+        playMarketAnimation(engine(), s, "tap");
+        SoundController::play("itemPlusSound");
+        if (level.isTutorial) {
+            Node* tut5 = engine().find("UI Root/tutorial_panel/Tut5");
+            if (tut5 && tut5->activeSelf()) {
+                setTutorialHint(engine(), "Tut5", false);
+                setTutorialHint(engine(), "Tut6", true);
+            } else if (marketStoreOpen > 1 && cart->countOf(7) > 0) {
+                setTutorialHint(engine(), "Tut13/Tut/blackScreen", false);
+                setTutorialHint(engine(), "Tut13/Arrow2", true);
+                setTutorialHint(engine(), "Tut13/Arrow", false);
+            }
+        }
+        return;
+    }
+    playMarketAnimation(engine(), s, "scale2");
+    SoundController::play("errorSound");
+}
+
+void market_GameplayHandling::subItemFromCart(Node* item) {
+    auto& level = MarketLevelState::current();
+    if (level.isTutorial) return;
+    const int n = itemNumberOf(item);
+    cartHandling* cart = PH ? PH->CH : nullptr;
+    Node* c = n ? cartItem(n) : item;
+    if (n && cart && cart->removeOne(n)) {
+        ++level.MarketStoreItemsCount_temp[size_t(n - 1)];
+        refreshStoreItem(n);
+        refreshCartCapacity();
+        PH->resetPlayerCartImage();
+        playMarketAnimation(engine(), c, "tap");
+        SoundController::play("itemMinusSound");
+        return;
+    }
+    playMarketAnimation(engine(), c, "scale2");
+    SoundController::play("errorSound");
+}
+
+void market_GameplayHandling::cross_Prompt(Node*) {
+    if (PH && PH->WPM) PH->WPM->Suspend(false);  // the cart leaves the store
+    if (MarketStore_panel) closePrompt(*this, MarketStore_panel);
+    auto& level = MarketLevelState::current();
+    if (level.isTutorial) {
+        auto counter = [&](int n) { return n >= 1 && n <= int(AllCounters.size()) ? AllCounters[size_t(n - 1)] : nullptr; };
+        if (marketStoreOpen == 1) {
+            setTutorialHint(engine(), "Tut6", false);
+            setTutorialHint(engine(), "Tut6_2", true);
+            level.tutorialCounter = counter(1);
+        } else if (PH && PH->CH && PH->CH->countOf(7) > 0) {
+            setTutorialHint(engine(), "Tut13", false);
+            setTutorialHint(engine(), "Tut14", true);
+            level.tutorialCounter = counter(7);
+        }
+        return;
+    }
+    level.isCountersClickAble = true;
+}
+
+// The stock view
+
+void market_GameplayHandling::refreshStockView() {
+    if (!MarketStoreBtn_panel) return;
+    const auto& level = MarketLevelState::current();
+    for (int n = 1; n <= kItems; ++n) {
+        Node* item = MarketStoreBtn_panel->find("prompt/Scroll View/UIGrid/item" + std::to_string(n));
+        if (!item) continue;
+        const bool open = isItemUnlock(n);
+        if (Node* img = item->findChild("img"); img && img->sprite && MDH) {
+            img->sprite->id = open ? MDH->requestingItemImg(n) : MDH->bwItemImg(n);
+            img->sprite->color = open ? kOpenTint : kLockedTint;
+        }
+        if (Node* count = item->findChild("count")) {
+            count->setActive(open);
+            count->setText(std::to_string(level.MarketStoreItemsCount_temp[size_t(n - 1)]));
+        }
+        if (Node* lock = item->findChild("lock")) lock->setActive(!open);
+    }
+}
+
+void market_GameplayHandling::marketStoreBtn() {
+    if (!MarketStoreBtn_panel) return;
+    refreshStockView();
+    openPrompt(*this, MarketStoreBtn_panel);
+    MarketLevelState::current().isCountersClickAble = false;
+    engine().timeScale = 0;
+}
+
+void market_GameplayHandling::cross_marketStore() {
+    engine().timeScale = 1;
+    if (!MarketStoreBtn_panel) return;
+    closePrompt(*this, MarketStoreBtn_panel, kStockViewHide,
+                [] { MarketLevelState::current().isCountersClickAble = true; });
+}
+
+// Pause
+
+void market_GameplayHandling::pause_btn() {
+    auto& level = MarketLevelState::current();
+    engine().timeScale = 0;
+    level.isCountersClickAble = false;
+    level.isStopEverything = true;
+    openPrompt(*this, pause_Panel);
+    MarketOutbound::get().hideBanners();
+}
+
+void market_GameplayHandling::resume_btn() {
+    auto& level = MarketLevelState::current();
+    engine().timeScale = 1;
+    level.isCountersClickAble = true;
+    level.isStopEverything = false;
+    setShown(pause_Panel, false);
+    MarketOutbound::get().showBanners();
+}
+
+// The end of the level
+
+bool market_GameplayHandling::won() const {
+    const auto& level = MarketLevelState::current();
+    if (levelType() == 1) return level.currentServeCustomer >= (MDH ? MDH->totalLevelCustomer : 0);
+    return level.levelCurrentEarnings >= (MDH ? MDH->levelTarget : 0);
+}
+
+void market_GameplayHandling::checkForLevelOver() {
+    auto& level = MarketLevelState::current();
+    if (level.isLevelOver) return;
+    level.isCanGenerate = false;
+    level.isLevelOver = true;
+    level.isCountersClickAble = false;
+    cancelInvoke("timerTick");
+    setShown(LevelOverPanel, true);
+    KeyValueStore* s = store();
+    if (s) setFlag(*s, "isTutorial_MarketActive", false);
+    level.isTutorial = false;
+    for (Node* panel : {tutorial_panel, MarketStore_panel, MarketStoreBtn_panel, pause_Panel}) setShown(panel, false);
+    const bool win = won();
+    showResult(win);
+    if (win && s) recordWin(*s);
+    if (!win) {
+        engine().timeScale = 0;
+        SoundController::play("levelFailSound");
+    }
+    const bool loadFromServer = s && (!s->hasKey("isLoadFromServer") || getFlag(*s, "isLoadFromServer"));
+    if (!loadFromServer) MarketOutbound::get().requestCloudSave();
+}
+
+void market_GameplayHandling::showResult(bool win) {
+    Node* prompt = LevelOverPanel ? LevelOverPanel->findChild("prompt") : nullptr;
+    const auto& level = MarketLevelState::current();
+    showMarketPart(prompt, "level_win", win);
+    showMarketPart(prompt, "level_fail", !win);
+    if (win) {
+        if (Node* l = marketPart(prompt, "level_win/lower/level_earning")) l->setText(std::to_string(level.levelCurrentEarnings));
+        playMarketAnimation(engine(), prompt, "level_complete");
+        return;
+    }
+    const bool byCustomers = levelType() == 1;
+    if (Node* l = marketPart(prompt, "level_fail/lower/level_earning")) {
+        l->setText(byCustomers ? std::to_string(level.currentServeCustomer) + "/" + std::to_string(MDH ? MDH->totalLevelCustomer : 0)
+                               : std::to_string(level.levelCurrentEarnings) + "/" + std::to_string(MDH ? MDH->levelTarget : 0));
+    }
+    setShown(custIconImg, byCustomers);
+    setShown(coinIconImg, !byCustomers);
+}
+
+void market_GameplayHandling::recordWin(KeyValueStore& s) {
+    const int level = selectedLevel();
+    const int earned = MarketLevelState::current().levelCurrentEarnings;
+    isLevelComplete = true;
+    std::vector<int> detail = loadOrSeedLevelDetail(s);
+    if (level >= 1 && level < kLastLevel && size_t(level) < detail.size()) {
+        detail[size_t(level)] = 1;  // the next level opens
+        setIntArray(s, kLevelDetailKey, detail);
+    }
+    std::vector<int> batch = loadOrSeedLevelBatch(s);
+    if (level >= 1 && size_t(level) <= batch.size()) {
+        batch[size_t(level - 1)] = 1;
+        setIntArray(s, kLevelBatchKey, batch);
+    } else {
+        logWarn("market: level " + std::to_string(level) + " was won but has no badge to set");
+    }
+    addToKey(engine(), "winCoins_achievement", earned);
+    addToKey(engine(), "leaderBoardScore", earned);
+    MarketOutbound::get().reportLeaderboardScore(s.getInt("leaderBoardScore", 0));
+    SoundController::play("levelcompleteSound");
+    if (getFlag(s, "isRateUsDone")) {
+        int count = s.getInt("rateUsCount", 0) + 1;
+        if (count > 4) {
+            count = 0;
+            invoke("enableRateUs", float(rateUsDelay));
+        }
+        s.setInt("rateUsCount", count);
+    }
+    MarketOutbound::get().requestInterstitial();
+}
+
+void market_GameplayHandling::enableRateUs() { MarketOutbound::get().openRatingPrompt(); }
+
+void market_GameplayHandling::update(float) {
+    if (WV_win_btn) WV_win_btn->setActive(isLevelComplete && !is_reward_double && MarketOutbound::get().rewardedVideoAvailable());
+}
+
+void market_GameplayHandling::WV_Win_btn() { MarketOutbound::get().requestRewardedVideo(MarketOutbound::kRewardGameOver); }
+
+void market_GameplayHandling::WV_Win_reward() {
+    if (is_reward_double) return;
+    is_reward_double = true;
+    const int earned = MarketLevelState::current().levelCurrentEarnings;
+    if (Node* l = engine().find("UI Root/LevelOverPanel/prompt/level_win/lower/level_earning")) l->setText(std::to_string(2 * earned));
+    addToKey(engine(), "Total_cash", earned);
+}
+
+// Leaving
+
+void market_GameplayHandling::next_btn() {
+    engine().timeScale = 1;
+    LevelsHandling::selectedLevel = std::min(kLastLevel, selectedLevel() + 1);
+    LevelsHandling::openOnArrival = true;
+    SoundController::play("promptOutSound");
+    engine().loadScene(scenes::home);
+}
+
+void market_GameplayHandling::home_btn() {
+    engine().timeScale = 1;
+    SoundController::play("uibuttonClickSound");
+    engine().loadScene(scenes::home);
+}
+
+void market_GameplayHandling::reloadBtn() {
+    engine().timeScale = 1;
+    SoundController::play("uibuttonClickSound");
+    engine().loadScene(scenes::market_gameplayD);
+}
+
+} // namespace qm
