@@ -134,7 +134,8 @@ bool drawChart(const std::vector<std::pair<int, double>>& rates, const BalanceOp
     const float left = -320, width = 640, base = -460, height = 900;
     rect(ui, "axis", {0, base - 2}, {width, 4}, {0.3f, 0.3f, 0.3f, 1});
     rect(ui, "half", {0, base + height / 2}, {width, 2}, {0.7f, 0.7f, 0.7f, 1});
-    text("50%", {left + 30, base + height / 2 + 16}, 18);
+    text("50%", {left + width - 30, base + height / 2 + 16}, 18);
+    text("100%", {left + width - 34, base + height + 16}, 18);
     float slot = width / float(std::max<size_t>(1, rates.size()));
     for (size_t i = 0; i < rates.size(); ++i) {
         float h = std::max(2.f, float(rates[i].second) * height);
@@ -182,9 +183,10 @@ int runBalance(const BalanceOptions& o, std::ostream& out) {
         double rate = double(wins) / n;
         rates.emplace_back(level, rate);
         char line[200];
-        int target = row->targetType == 1 ? 0 : row->target;
-        std::snprintf(line, sizeof line, "level %2d  type %d  win %3.0f%%  earnings %6.1f/%d  served %4.1f/%d%s",
-                      level, row->targetType, rate * 100, earnings / n, target, served / n, row->customers,
+        // A type-1 level is won by customers served; the others by coins.
+        std::string target = row->targetType == 1 ? "-" : std::to_string(row->target);
+        std::snprintf(line, sizeof line, "level %2d  type %d  win %3.0f%%  earnings %6.1f/%s  served %4.1f/%d%s",
+                      level, row->targetType, rate * 100, earnings / n, target.c_str(), served / n, row->customers,
                       played < o.runs ? "  (some runs did not finish)" : "");
         out << line << "\n";
         out.flush();
