@@ -96,19 +96,23 @@ bool Game::start(std::string* error) {
         return false;
     }
     if (!options_.scene.empty()) {
-        // Straight into a scene: the run-wide objects exist, their boot steps do not run.
-        if (Node* eng = engine_->find("Engine"))
-            for (auto& c : eng->components()) {
-                c->stopAllSequences();
-                c->cancelInvoke();
-            }
         host_->hideSplashView();
-        if (!engine_->loadSceneNow(options_.scene)) {
+        if (!openSceneDirectly(*engine_, options_.scene)) {
             *error = "no scene named " + options_.scene;
             return false;
         }
     }
     return true;
+}
+
+bool openSceneDirectly(Engine& engine, const std::string& scene) {
+    // The run-wide objects exist; their boot steps (splash, privacy, loading bar) do not run.
+    if (Node* eng = engine.find("Engine"))
+        for (auto& c : eng->components()) {
+            c->stopAllSequences();
+            c->cancelInvoke();
+        }
+    return engine.loadSceneNow(scene);
 }
 
 void Game::setAudio(std::unique_ptr<AudioOut> audio) { audio_ = std::move(audio); }

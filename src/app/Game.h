@@ -68,6 +68,9 @@ private:
     double toastLeft_ = 0;
 };
 
+// After the start scene: opens a scene straight away, as --scene does, without the boot steps.
+bool openSceneDirectly(Engine& engine, const std::string& scene);
+
 // Every component type of the game, by the names scene files use.
 void registerGameComponents(ComponentRegistry& registry);
 

@@ -300,7 +300,11 @@ TEST_F(LevelsHandlingTest, GoRunsTheLoadingBarIntoTheMarket) {
         requested.clear();
         played.clear();
         tap(kTarget + "goBtn");
-        tap(kTarget + "goBtn");  // a second tap while loading changes nothing
+        // A second tap there lands on the loading panel, which covers the button, and changes nothing.
+        Vec2 go = eng->screenPositionOf(node(kTarget + "goBtn"));
+        eng->pushPointer({PointerPhase::Press, 0, go});
+        eng->pushPointer({PointerPhase::Release, 0, go});
+        run(Engine::kTick);
         EXPECT_TRUE(shown("UI Root/loadingScreen_panel"));
         std::string tip = text("UI Root/loadingScreen_panel/text");
         EXPECT_NE(std::find(AlStateKey::loadingTips.begin(), AlStateKey::loadingTips.end(), tip),
