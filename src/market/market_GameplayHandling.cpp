@@ -36,6 +36,10 @@ constexpr double kTargetShowAfter = 0.5, kTargetShownFor = 1.5, kStartAfterTarge
 constexpr double kEarningsLabelDelay = 0.6;
 constexpr double kStockViewHide = 0.3;
 constexpr float kPromptRowY = -70.f;
+constexpr float kPointerAbove = 115.f;  // UI units above a counter's centre, clear of its sign
+// From "Tut7" on, a hint's next button also hides the hint before it.
+constexpr size_t kFirstPairedHint = 7;
+constexpr int kCarrot = 1, kBanana = 7;
 const Color kLockedTint{0.45f, 0.45f, 0.45f, 0.7f};
 const Color kOpenTint{1, 1, 1, 1};
 
@@ -86,6 +90,7 @@ void market_GameplayHandling::describe(Fields& f) {
     f.node("custIconImg", custIconImg);
     f.node("coinIconImg", coinIconImg);
     f.node("WV_win_btn", WV_win_btn);
+    f.node("tutorialPointer", tutorialPointer, false);
     f.number("rateUsDelay", rateUsDelay);
     for (const char* p : {"./target_panel/prompt/ribbon/level_lbl", "./target_panel/prompt/info/coins",
                           "./target_panel/prompt/info/time", "./target_panel/prompt/info/customers",
@@ -102,6 +107,9 @@ void market_GameplayHandling::describe(Fields& f) {
     }
     for (int n = 1; n <= kCounters; ++n) f.requirePath("Counters/counter" + std::to_string(n));
     for (const char* clip : {"level_complete", "scale2"}) f.requireClip(clip);
+    for (const std::string& hint : tutorialHints()) f.requirePath("./tutorial_panel/" + hint);
+    for (const char* part : {"Tut13/Tut/blackScreen", "Tut13/Arrow", "Tut13/Arrow2"})
+        f.requirePath(std::string("./tutorial_panel/") + part);
 }
 
 void market_GameplayHandling::ops(Ops& o) {
@@ -117,6 +125,8 @@ void market_GameplayHandling::ops(Ops& o) {
     o.add("subItemFromCart", [this](Node* n) { subItemFromCart(n); });
     o.add("cross_Prompt", [this](Node* n) { cross_Prompt(n); });
     o.add("WV_Win_btn", [this](Node*) { WV_Win_btn(); });
+    o.add("tut_Btn", [this](Node* n) { tut_Btn(n); });
+    o.add("tut_Btn2", [this](Node* n) { tut_Btn2(n); });
     o.add("enableRateUs", [this](Node*) { enableRateUs(); });
     o.add("startGame", [this](Node*) { startGame(); });
     o.add("timerTick", [this](Node*) { timerTick(); });
@@ -125,6 +135,10 @@ void market_GameplayHandling::ops(Ops& o) {
 KeyValueStore* market_GameplayHandling::store() const { return engine().service<KeyValueStore>(); }
 
 int market_GameplayHandling::levelType() const { return MDH ? MDH->levelTargetType : 0; }
+
+countersDetail* market_GameplayHandling::counterAt(int n) const {
+    return n >= 1 && n <= int(AllCounters.size()) ? AllCounters[size_t(n - 1)] : nullptr;
+}
 
 int market_GameplayHandling::selectedLevel() const { return MDH ? MDH->selectedLevel() : LevelsHandling::selectedLevel; }
 
@@ -159,6 +173,7 @@ void market_GameplayHandling::start() {
     resetCurrentEarnLabel();
     showOwnedCounters();
 
+    if (level.isTutorial) giveTutorialStock();
     if (KeyValueStore* s = store()) {
         std::vector<int> stock = getIntArray(*s, "MarketStoreItemsCount");
         stock.resize(size_t(kItems), 0);
@@ -385,7 +400,7 @@ void market_GameplayHandling::addItemToCart(Node* item) {
             if (tut5 && tut5->activeSelf()) {
                 setTutorialHint(engine(), "Tut5", false);
                 setTutorialHint(engine(), "Tut6", true);
-            } else if (marketStoreOpen > 1 && cart->countOf(7) > 0) {
+            } else if (marketStoreOpen > 1 && cart->countOf(kBanana) > 0) {
                 setTutorialHint(engine(), "Tut13/Tut/blackScreen", false);
                 setTutorialHint(engine(), "Tut13/Arrow2", true);
                 setTutorialHint(engine(), "Tut13/Arrow", false);
@@ -416,20 +431,27 @@ void market_GameplayHandling::subItemFromCart(Node* item) {
     SoundController::play("errorSound");
 }
 
-void market_GameplayHandling::cross_Prompt(Node*) {
+void market_GameplayHandling::cross_Prompt(Node* button) {
+    auto& level = MarketLevelState::current();
+    if (level.isTutorial && !tutorialCartLoaded()) {
+        // Leaving without what the hint asks for would leave no counter to tap.
+        playMarketAnimation(engine(), button, "scale2");
+        SoundController::play("errorSound");
+        return;
+    }
     if (PH && PH->WPM) PH->WPM->Suspend(false);  // the cart leaves the store
     if (MarketStore_panel) closePrompt(*this, MarketStore_panel);
-    auto& level = MarketLevelState::current();
     if (level.isTutorial) {
-        auto counter = [&](int n) { return n >= 1 && n <= int(AllCounters.size()) ? AllCounters[size_t(n - 1)] : nullptr; };
         if (marketStoreOpen == 1) {
             setTutorialHint(engine(), "Tut6", false);
             setTutorialHint(engine(), "Tut6_2", true);
-            level.tutorialCounter = counter(1);
-        } else if (PH && PH->CH && PH->CH->countOf(7) > 0) {
+            level.tutorialCounter = counterAt(1);
+        } else if (PH && PH->CH && PH->CH->countOf(kBanana) > 0) {
+            // Bananas loaded while "Tut12" was still up finish its step too.
+            setTutorialHint(engine(), "Tut12", false);
             setTutorialHint(engine(), "Tut13", false);
             setTutorialHint(engine(), "Tut14", true);
-            level.tutorialCounter = counter(7);
+            level.tutorialCounter = counterAt(kBanana);
         }
         return;
     }
@@ -577,6 +599,7 @@ void market_GameplayHandling::enableRateUs() { MarketOutbound::get().openRatingP
 
 void market_GameplayHandling::update(float) {
     if (WV_win_btn) WV_win_btn->setActive(isLevelComplete && !is_reward_double && MarketOutbound::get().rewardedVideoAvailable());
+    placeTutorialPointer();
 }
 
 void market_GameplayHandling::WV_Win_btn() { MarketOutbound::get().requestRewardedVideo(MarketOutbound::kRewardGameOver); }
@@ -587,6 +610,98 @@ void market_GameplayHandling::WV_Win_reward() {
     const int earned = MarketLevelState::current().levelCurrentEarnings;
     if (Node* l = engine().find("UI Root/LevelOverPanel/prompt/level_win/lower/level_earning")) l->setText(std::to_string(2 * earned));
     addToKey(engine(), "Total_cash", earned);
+}
+
+// The market tutorial
+
+const std::vector<std::string>& market_GameplayHandling::tutorialHints() {
+    static const std::vector<std::string> hints = {"Tut1", "Tut2",  "Tut3",  "Tut4",  "Tut5",  "Tut6",  "Tut6_2", "Tut7",
+                                                   "Tut8", "Tut9", "Tut10", "Tut11", "Tut12", "Tut13", "Tut14"};
+    return hints;
+}
+
+namespace {
+
+// A hint's buttons sit on its card, so the hint is the button's grandparent; its place in the
+// order, or -1 for a button that is not on a hint.
+int hintIndexOf(const Node* button) {
+    const Node* hint = button && button->parent() ? button->parent()->parent() : nullptr;
+    if (!hint) return -1;
+    const auto& hints = market_GameplayHandling::tutorialHints();
+    auto it = std::find(hints.begin(), hints.end(), hint->name);
+    return it == hints.end() ? -1 : int(it - hints.begin());
+}
+
+std::string nameOf(const Node* n) { return n ? n->path() : std::string("a button"); }
+
+} // namespace
+
+void market_GameplayHandling::tut_Btn(Node* button) {
+    const int i = hintIndexOf(button);
+    if (i < 0) {
+        logWarn("market tutorial: " + nameOf(button) + " is not on a hint card; nothing happens");
+        return;
+    }
+    const auto& hints = tutorialHints();
+    SoundController::play("uibuttonClickSound");
+    setTutorialHint(engine(), hints[size_t(i)], false);
+    if (size_t(i) >= kFirstPairedHint) setTutorialHint(engine(), hints[size_t(i) - 1], false);
+    if (size_t(i) + 1 < hints.size()) setTutorialHint(engine(), hints[size_t(i) + 1], true);
+    if (hints[size_t(i)] == "Tut2") MarketLevelState::current().tutorialCounter = counterAt(countersDetail::kBaskets);
+}
+
+void market_GameplayHandling::tut_Btn2(Node* button) {
+    const int i = hintIndexOf(button);
+    // A pausing hint must never leave the game stopped, wherever its button sits.
+    engine().timeScale = 1;
+    if (i < 0) {
+        logWarn("market tutorial: " + nameOf(button) + " is not on a hint card; only the game speed is restored");
+        return;
+    }
+    SoundController::play("uibuttonClickSound");
+    setTutorialHint(engine(), tutorialHints()[size_t(i)], false);
+}
+
+// The tutorial's customers ask for a carrot first and bananas after it. The farm's first truck
+// normally brings both; a store without them would leave the tutorial with nothing to sell, so
+// the missing units are given.
+void market_GameplayHandling::giveTutorialStock() {
+    KeyValueStore* s = store();
+    if (!s || !MDH) return;
+    const int orders = std::max(0, MDH->customerWithOrder1) + 2 * std::max(0, MDH->customerWithOrder2) +
+                       3 * std::max(0, MDH->customerWithOrder3);
+    std::vector<int> stock = getIntArray(*s, "MarketStoreItemsCount");
+    stock.resize(size_t(kItems), 0);
+    for (auto [item, needed] : {std::pair{kCarrot, std::min(orders, 1)}, std::pair{kBanana, orders - 1}}) {
+        const int missing = needed - stock[size_t(item - 1)];
+        if (missing <= 0) continue;
+        logWarn("market tutorial: the store holds " + std::to_string(stock[size_t(item - 1)]) + " of item " +
+                std::to_string(item) + ", its customers ask for " + std::to_string(needed) + "; " +
+                std::to_string(missing) + " given");
+        changeSavedStock(engine(), item, missing);
+    }
+}
+
+// What the store visit is for: a carrot on the first one, a banana on every later one. A visit
+// that cannot load it (none left, or no room) lets the player go.
+bool market_GameplayHandling::tutorialCartLoaded() const {
+    const cartHandling* cart = PH ? PH->CH : nullptr;
+    if (!cart) return true;
+    const int item = marketStoreOpen <= 1 ? kCarrot : kBanana;
+    return cart->countOf(item) > 0 || cart->isFull() ||
+           MarketLevelState::current().MarketStoreItemsCount_temp[size_t(item - 1)] <= 0;
+}
+
+void market_GameplayHandling::placeTutorialPointer() {
+    if (!tutorialPointer) return;
+    const auto& level = MarketLevelState::current();
+    const countersDetail* target = level.isTutorial ? level.tutorialCounter : nullptr;
+    const bool storeOpen = MarketStore_panel && MarketStore_panel->activeSelf();
+    const bool shown = target && target->node()->activeInHierarchy() && !storeOpen;
+    if (tutorialPointer->activeSelf() != shown) tutorialPointer->setActive(shown);
+    if (!shown) return;
+    const Vec2 at = worldToUi(engine(), target->node()->worldPosition());
+    tutorialPointer->setWorldPosition({at.x, at.y + kPointerAbove, 0});
 }
 
 // Leaving

@@ -42,6 +42,7 @@ public:
     Node* custIconImg = nullptr;
     Node* coinIconImg = nullptr;
     Node* WV_win_btn = nullptr;
+    Node* tutorialPointer = nullptr;  // hovers over the counter the tutorial highlights
     bool isLevelComplete = false;
     bool is_reward_double = false;
     int marketStoreOpen = 0;
@@ -67,6 +68,8 @@ public:
     void subItemFromCart(Node* item);
     void cross_Prompt(Node* button);
     void WV_Win_btn();
+    void tut_Btn(Node* button);
+    void tut_Btn2(Node* button);
 
     // Called by the floor
     void openMarketStore();
@@ -87,6 +90,8 @@ public:
     static std::string clockText(int seconds);
     // Item number from a store or cart item's object (or a part of it) named "item" + N; 0 if none.
     static int itemNumberOf(const Node* n);
+    // The tutorial hints in their order under the tutorial panel.
+    static const std::vector<std::string>& tutorialHints();
 
 private:
     Task targetSequence();
@@ -102,6 +107,11 @@ private:
     Node* cartItem(int itemNo) const;
     KeyValueStore* store() const;
     int levelType() const;
+    countersDetail* counterAt(int n) const;  // null when the scene lacks it
+    // Tutorial
+    void giveTutorialStock();
+    bool tutorialCartLoaded() const;
+    void placeTutorialPointer();
 };
 
 } // namespace qm
