@@ -27,7 +27,7 @@ failed=0
 for scene in "$root"/assets/scenes/*.json; do
   name="$(basename "$scene" .json)"
   rm -rf "$data"/*
-  if QM_TEST_QUIET=1 "$game" --headless --data "$data" --seed 7 --clock 2026-03-01T09:00:00 \
+  if QM_TEST_QUIET=1 "$game" --headless --data "$data" --seed 7 --level 1 --clock 2026-03-01T09:00:00 \
       --scene "$name" --screenshot "$here/$name.png" --at 2 >/dev/null; then
     echo "$name"
     printf '## %s\n\n<img src="%s.png" width="360" alt="the %s scene">\n\n' "$name" "$name" "$name" >> "$page.tmp"
