@@ -17,6 +17,6 @@ struct ShapeSpec {
 };
 
 // Draws the shape with anti-aliased edges; an unknown shape draws as a rectangle.
-Image rasterShape(const ShapeSpec& spec);
+Image rasterShape(const ShapeSpec& want);
 
 } // namespace qm

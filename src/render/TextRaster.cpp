@@ -127,7 +127,7 @@ int TextRaster::lineWidth(const std::vector<Run>& runs, TTF_Font* font, int emoj
     return w;
 }
 
-std::vector<TextRaster::Line> TextRaster::layout(const TextSpec& spec, TTF_Font* font, int emojiPx) {
+std::vector<TextRaster::Line> TextRaster::layout(const TextSpec& want, TTF_Font* font, int emojiPx) {
     std::vector<Line> lines;
     auto push = [&](const std::string& text) {
         Line l{splitRuns(text, font), 0};
@@ -135,10 +135,10 @@ std::vector<TextRaster::Line> TextRaster::layout(const TextSpec& spec, TTF_Font*
         lines.push_back(std::move(l));
     };
     size_t start = 0;
-    while (start <= spec.text.size()) {
-        size_t nl = spec.text.find('\n', start);
-        std::string para = spec.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (spec.wrapPx <= 0) {
+    while (start <= want.text.size()) {
+        size_t nl = want.text.find('\n', start);
+        std::string para = want.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (want.wrapPx <= 0) {
             push(para);
         } else {
             // Greedy word wrap; a word wider than the box stays whole on its own line.
@@ -148,7 +148,7 @@ std::vector<TextRaster::Line> TextRaster::layout(const TextSpec& spec, TTF_Font*
                 size_t sp = para.find(' ', p);
                 std::string word = para.substr(p, sp == std::string::npos ? std::string::npos : sp - p);
                 std::string candidate = current.empty() ? word : current + " " + word;
-                if (current.empty() || lineWidth(splitRuns(candidate, font), font, emojiPx) <= spec.wrapPx) {
+                if (current.empty() || lineWidth(splitRuns(candidate, font), font, emojiPx) <= want.wrapPx) {
                     current = candidate;
                 } else {
                     push(current);
@@ -165,26 +165,26 @@ std::vector<TextRaster::Line> TextRaster::layout(const TextSpec& spec, TTF_Font*
     return lines;
 }
 
-TextImage TextRaster::label(const TextSpec& spec) {
+TextImage TextRaster::label(const TextSpec& want) {
     TextImage out;
-    if (spec.px < 1 || spec.text.empty()) return out;
-    TTF_Font* font = fonts_.text(spec.px, spec.bold);
+    if (want.px < 1 || want.text.empty()) return out;
+    TTF_Font* font = fonts_.text(want.px, want.bold);
     if (!font) {
         warnOnce("labels are not drawn: the text font is missing");
         return out;
     }
-    int emojiPx = spec.px;
+    int emojiPx = want.px;
     int lineH = std::max(TTF_FontLineSkip(font), 1);
-    auto lines = layout(spec, font, emojiPx);
+    auto lines = layout(want, font, emojiPx);
     int boxW = 0;
     for (auto& l : lines) boxW = std::max(boxW, l.width);
     int boxH = lineH * int(lines.size());
     if (boxW <= 0) return out;
 
-    int o = spec.outline.a > 0 ? std::max(0, spec.outlinePx) : 0;
+    int o = want.outline.a > 0 ? std::max(0, want.outlinePx) : 0;
     Image fill(boxW + 2 * o, boxH + 2 * o), edge(fill.w, fill.h);
     auto lineX = [&](const Line& l) {
-        return spec.align == Align::Left ? 0 : spec.align == Align::Right ? boxW - l.width : (boxW - l.width) / 2;
+        return want.align == Align::Left ? 0 : want.align == Align::Right ? boxW - l.width : (boxW - l.width) / 2;
     };
     for (int pass = o > 0 ? 0 : 1; pass < 2; ++pass) {
         bool outlinePass = pass == 0;
@@ -196,7 +196,7 @@ TextImage TextRaster::label(const TextSpec& spec) {
                 if (r.emoji) {
                     if (!outlinePass && w > 0) blendOver(fill, resize(master(r.text), w, emojiPx), x, y + (lineH - emojiPx) / 2);
                 } else if (!r.text.empty()) {
-                    Image run = fromSurface(TTF_RenderUTF8_Blended(font, r.text.c_str(), opaque(outlinePass ? spec.outline : spec.color)));
+                    Image run = fromSurface(TTF_RenderUTF8_Blended(font, r.text.c_str(), opaque(outlinePass ? want.outline : want.color)));
                     if (outlinePass) blendOver(edge, run, x - o, y - o);
                     else blendOver(fill, run, x, y);
                 }
@@ -205,20 +205,20 @@ TextImage TextRaster::label(const TextSpec& spec) {
         }
         if (outlinePass) TTF_SetFontOutline(font, 0);
     }
-    tint(fill, Color{1, 1, 1, spec.color.a});
+    tint(fill, Color{1, 1, 1, want.color.a});
     if (o > 0) {
-        tint(edge, Color{1, 1, 1, spec.outline.a});
+        tint(edge, Color{1, 1, 1, want.outline.a});
         blendOver(edge, fill, 0, 0);
         fill = std::move(edge);
     }
 
-    int dx = spec.effect.a > 0 ? spec.effectDx : 0, dy = spec.effect.a > 0 ? spec.effectDy : 0;
+    int dx = want.effect.a > 0 ? want.effectDx : 0, dy = want.effect.a > 0 ? want.effectDy : 0;
     if (dx == 0 && dy == 0) {
         out.img = std::move(fill);
     } else {
         out.img = Image(fill.w + std::abs(dx), fill.h + std::abs(dy));
         int fx = std::max(0, -dx), fy = std::max(0, -dy);
-        blendOver(out.img, silhouette(fill, spec.effect), fx + dx, fy + dy);
+        blendOver(out.img, silhouette(fill, want.effect), fx + dx, fy + dy);
         blendOver(out.img, fill, fx, fy);
         out.boxX = fx;
         out.boxY = fy;

@@ -37,7 +37,7 @@ class TextRaster {
 public:
     explicit TextRaster(FontSet& fonts) : fonts_(fonts) {}
 
-    TextImage label(const TextSpec& spec);
+    TextImage label(const TextSpec& want);
     // The emoji fitted inside w x h (aspect kept, centred) and tinted; empty when it cannot be drawn.
     Image glyph(const std::string& emoji, int w, int h, const Color& tint);
 
@@ -54,7 +54,7 @@ private:
     std::vector<Run> splitRuns(const std::string& line, TTF_Font* font) const;
     int runWidth(const Run& r, TTF_Font* font, int emojiPx);
     int lineWidth(const std::vector<Run>& runs, TTF_Font* font, int emojiPx);
-    std::vector<Line> layout(const TextSpec& spec, TTF_Font* font, int emojiPx);
+    std::vector<Line> layout(const TextSpec& want, TTF_Font* font, int emojiPx);
 
     FontSet& fonts_;
     std::map<std::string, Image> masters_;
