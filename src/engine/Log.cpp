@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace qm {
 
@@ -11,6 +12,7 @@ struct LogState {
     int next = 1;
     bool quiet = false;
     LogLevel min = LogLevel::Info;
+    std::set<std::string> warnedOnce;
 };
 LogState& state() {
     static LogState s;
@@ -43,7 +45,12 @@ void Log::removeSink(int id) { state().sinks.erase(id); }
 void Log::setQuiet(bool quiet) { state().quiet = quiet; }
 void Log::setMinLevel(LogLevel level) { state().min = level; }
 
+void warnOnce(const std::string& line) {
+    if (state().warnedOnce.insert(line).second) logWarn(line);
+}
+
 LogCapture::LogCapture() {
+    state().warnedOnce.clear();
     id_ = Log::addSink([this](LogLevel, const std::string& line) { lines_.push_back(line); });
 }
 LogCapture::~LogCapture() { Log::removeSink(id_); }

@@ -23,8 +23,10 @@ inline void logDebug(const std::string& s) { Log::write(LogLevel::Debug, s); }
 inline void logInfo(const std::string& s) { Log::write(LogLevel::Info, s); }
 inline void logWarn(const std::string& s) { Log::write(LogLevel::Warn, s); }
 inline void logError(const std::string& s) { Log::write(LogLevel::Error, s); }
+// A warning logged the first time its exact text is met, not once per frame.
+void warnOnce(const std::string& line);
 
-// Collects log lines while alive; handy in tests.
+// Collects log lines while alive; handy in tests. A new capture sees one-time warnings again.
 class LogCapture {
 public:
     LogCapture();

@@ -1,17 +1,10 @@
 #include "market/MarketNodes.h"
 
-#include <set>
-
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 
 namespace qm {
-
-void warnOnce(const std::string& line) {
-    static std::set<std::string> said;
-    if (said.insert(line).second) logWarn(line);
-}
 
 Node* marketPart(Node* parent, std::string_view path) {
     if (!parent) return nullptr;

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/Log.h"
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,5 @@ Vec2 worldToUi(const Engine& engine, Vec3 world);
 // Sets `order` on a node and every node below it, keeping their order relative to the node.
 void shiftOrders(Node* node, int delta);
 
-void warnOnce(const std::string& line);
 
 } // namespace qm

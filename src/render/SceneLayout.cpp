@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
-#include "render/LogOnce.h"
+#include "engine/Log.h"
 
 namespace qm {
 

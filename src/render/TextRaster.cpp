@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/LogOnce.h"
+#include "engine/Log.h"
 
 namespace qm {
 

@@ -24,7 +24,7 @@ protected:
     void SetUp() override { qm::Log::setQuiet(true); }
 
     void boot(uint64_t seed = 7, const char* scene = "start") {
-        eng = std::make_unique<qm::Engine>(QM_SOURCE_DIR "/assets", seed);
+        eng = std::make_unique<qm::Engine>(assetDir, seed);
         std::string err;
         ASSERT_TRUE(eng->loadAssets(&err)) << err;
         qm::registerGameComponents(eng->registry());
@@ -33,7 +33,7 @@ protected:
         eng->provide<qm::HostActivity>(&host);
         eng->provide<qm::AudioOut>(&audio);
         eng->provide<qm::RunOptions>(&run_);
-        qm::LevelsHandling::beginRun(run_.level);
+        if (freshRun) qm::LevelsHandling::beginRun(run_.level);
         audio.setMusicMuted(false);
         audio.takePlayed();
         played.clear();
@@ -92,6 +92,8 @@ protected:
         return c;
     }
 
+    std::string assetDir = QM_SOURCE_DIR "/assets";
+    bool freshRun = true;  // boot as a relaunch: the class-wide values start afresh
     qm::MemoryStore store;
     qm::ManualClock clock{qm::ticksFromCivil({2026, 3, 1, 9, 0, 0})};
     qm::RecordingHost host;

@@ -31,28 +31,15 @@ protected:
     void SetUp() override {
         ShellFixture::SetUp();
         LevelsHandling::beginRun(0);
+        freshRun = false;  // each openHome is an arrival at the farm within one run
         store.setText("privacyPolicy", "true");
         store.setInt("isTutorialActive", 0);
         store.setInt("isTutorial_MarketActive", 0);
     }
 
-    void openHome(const std::string& assetDir = QM_SOURCE_DIR "/assets") {
-        eng = std::make_unique<Engine>(assetDir, 7);
-        std::string err;
-        ASSERT_TRUE(eng->loadAssets(&err)) << err;
-        registerStateComponents(eng->registry());
-        registerShellComponents(eng->registry());
-        registerProgressionComponents(eng->registry());
-        eng->provide<KeyValueStore>(&store);
-        eng->provide<WallClock>(&clock);
-        eng->provide<HostActivity>(&host);
-        eng->provide<AudioOut>(&audio);
-        ASSERT_TRUE(eng->loadSceneNow("start"));
-        for (auto& c : eng->find("Engine")->components()) {
-            c->stopAllSequences();
-            c->cancelInvoke();
-        }
-        ASSERT_TRUE(eng->loadSceneNow("home"));
+    void openHome(const std::string& assets = QM_SOURCE_DIR "/assets") {
+        assetDir = assets;
+        bootInto("home");
         eng->find("UI Root/storyPanel")->setActive(false);
         eng->setTickListener([this] {
             if (!eng->pendingScene().empty()) requested = eng->pendingScene();

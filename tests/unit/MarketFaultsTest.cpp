@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "market/MarketLevelState.h"
+
 #include "MarketFixture.h"
 #include "TestAssets.h"
 #include "market/CustomerGeneration.h"
@@ -25,6 +27,8 @@ TEST(MarketFaults, ABareCounterAndAStrayTemplateAreLoggedAndLeftAlone) {
     registerMarketComponents(eng.registry());
     MemoryStore store;
     eng.provide<KeyValueStore>(&store);
+    // No level controller here to reset the level's shared values; earlier tests may have left them.
+    MarketLevelState::current().reset();
     LogCapture log;
     ASSERT_TRUE(eng.loadSceneNow("floor"));
     for (int i = 0; i < 60; ++i) eng.tick();
