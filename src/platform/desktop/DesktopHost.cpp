@@ -56,7 +56,7 @@ DesktopHost::DesktopHost(sqlite3* db, std::string path, const WallClock& clock)
     : db_(db), path_(std::move(path)), clock_(clock) {}
 
 DesktopHost::~DesktopHost() {
-    for (sqlite3_stmt* s : {upsert_, remove_, dueOf_, pending_, markShown_, getMeta_, putMeta_}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {upsert_, remove_, dueOf_, pending_, markShown_, nextDue_, getMeta_, putMeta_}) sqlite3_finalize(s);
     sqlite3_close_v2(db_);
 }
 
@@ -97,6 +97,7 @@ bool DesktopHost::prepare(std::string* error) {
         {&pending_, "SELECT id, title, message, due FROM notifications WHERE shown = 0 AND due <= ?1 "
                     "ORDER BY due, id"},
         {&markShown_, "UPDATE notifications SET shown = 1 WHERE shown = 0 AND due <= ?1"},
+        {&nextDue_, "SELECT MIN(due) FROM notifications WHERE shown = 0"},
         {&getMeta_, "SELECT value FROM host WHERE key = ?1"},
         {&putMeta_, "INSERT INTO host(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
     };
@@ -141,6 +142,7 @@ void DesktopHost::setupNotification(const std::string& title, const std::string&
     sqlite3_bind_text(upsert_, 2, title.data(), int(title.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(upsert_, 3, message.data(), int(message.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(upsert_, 4, due);
+    earliestKnown_ = false;
     if (sqlite3_step(upsert_) != SQLITE_DONE)
         logError("scheduling notification " + std::to_string(id) + " in " + path_ + " failed: " + sqlite3_errmsg(db_));
 }
@@ -149,6 +151,7 @@ void DesktopHost::cancleNotification(const std::string&, const std::string&, int
                                      bool, bool, const std::string&) {
     StatementReset r{remove_};
     sqlite3_bind_int(remove_, 1, id);
+    earliestKnown_ = false;
     if (sqlite3_step(remove_) != SQLITE_DONE)
         logError("cancelling notification " + std::to_string(id) + " in " + path_ + " failed: " + sqlite3_errmsg(db_));
 }
@@ -188,6 +191,17 @@ int64_t DesktopHost::achievementSteps(const std::string& name) const {
 std::vector<Notification> DesktopHost::takeDue() {
     std::vector<Notification> out;
     int64_t now = clock_.nowTicks();
+    // Asked every tick: answer from the earliest pending due time this process knows of, and
+    // touch the file only when something may be due.
+    if (!earliestKnown_) {
+        StatementReset r{nextDue_};
+        if (sqlite3_step(nextDue_) == SQLITE_ROW) {
+            earliest_ = sqlite3_column_type(nextDue_, 0) == SQLITE_NULL ? INT64_MAX : sqlite3_column_int64(nextDue_, 0);
+            earliestKnown_ = true;
+        }
+    }
+    if (earliestKnown_ && now < earliest_) return out;
+    earliestKnown_ = false;
     if (!exec("BEGIN IMMEDIATE")) return out;
     bool ok = true;
     {

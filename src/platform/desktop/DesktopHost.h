@@ -102,6 +102,9 @@ private:
     sqlite3_stmt* dueOf_ = nullptr;
     sqlite3_stmt* pending_ = nullptr;
     sqlite3_stmt* markShown_ = nullptr;
+    sqlite3_stmt* nextDue_ = nullptr;
+    int64_t earliest_ = 0;        // earliest due time not yet handed out; valid while earliestKnown_
+    bool earliestKnown_ = false;  // only this host writes the schedule, so the cache stays true
     sqlite3_stmt* getMeta_ = nullptr;
     sqlite3_stmt* putMeta_ = nullptr;
     std::string androidId_;
