@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/AssetDb.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 
@@ -88,6 +89,7 @@ bool playAnimation(Node* node, const std::string& state, const AnimationLibrary&
     a.clip = clip;
     a.time = 0;
     a.playing = true;
+    if (Engine* e = node->engine()) e->trackAnimated(node);
     applyAnimator(*node, lib, 0, 0);
     return true;
 }

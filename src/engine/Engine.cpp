@@ -192,7 +192,10 @@ json Engine::expandPrefab(const json& def, std::vector<std::string>* problems, i
 
 Node* Engine::build(const json& rawDef, Node* parent, std::vector<std::pair<Component*, json>>& made,
                     std::vector<std::string>* problems) {
-    json def = expandPrefab(rawDef, problems);
+    // Only a prefab instance is expanded into a copy; plain definitions are read in place.
+    json expanded;
+    if (rawDef.is_object() && rawDef.contains("prefab")) expanded = expandPrefab(rawDef, problems);
+    const json& def = expanded.is_null() ? rawDef : expanded;
     if (!def.is_object()) {
         warnOr(problems, "a node definition is not an object");
         return nullptr;
@@ -219,9 +222,13 @@ Node* Engine::build(const json& rawDef, Node* parent, std::vector<std::pair<Comp
     }
     if (def.contains("children"))
         for (auto& ch : def["children"])
-            for (auto& one : expandRepeat(ch)) build(one, node, made, problems);
+            forEachExpanded(ch, [&](const json& one) { build(one, node, made, problems); });
     if (!parent && def.value("persistent", false)) node->persistent_ = true;
     return node;
+}
+
+void Engine::trackAnimated(Node* n) {
+    if (std::find(animated_.begin(), animated_.end(), n) == animated_.end()) animated_.push_back(n);
 }
 
 void Engine::startAnimators(Node* n) {
@@ -252,8 +259,7 @@ Node* Engine::instantiate(const json& def, Node* parent) {
     std::vector<std::pair<Component*, json>> made;
     ++building_;
     Node* n = nullptr;
-    auto defs = expandRepeat(def);
-    for (auto& one : defs) n = build(one, parent, made, nullptr);
+    forEachExpanded(def, [&](const json& one) { n = build(one, parent, made, nullptr); });
     --building_;
     if (n) startAnimators(n);
     finishBuild(made);
@@ -321,6 +327,8 @@ void Engine::destroy(Node* node) {
 void Engine::collectGarbage() {
     scheduler_.collect();
     if (doomed_.empty()) return;
+    animated_.erase(std::remove_if(animated_.begin(), animated_.end(), [](Node* n) { return n->destroyed(); }),
+                    animated_.end());
     comps_.erase(std::remove_if(comps_.begin(), comps_.end(), [](Component* c) { return c->destroyed_; }), comps_.end());
     for (Node* n : doomed_) {
         if (n->parent_) {
@@ -371,7 +379,7 @@ bool Engine::loadSceneNow(const std::string& name) {
                                       [&](auto& r) { return r->name == n && !r->destroyed(); });
             if (exists) continue;
         }
-        for (auto& one : expandRepeat(def)) built.push_back(build(one, nullptr, made, nullptr));
+        forEachExpanded(def, [&](const json& one) { built.push_back(build(one, nullptr, made, nullptr)); });
     }
     --building_;
     for (Node* n : built)
@@ -452,14 +460,9 @@ void Engine::tick() {
         if (!c->destroyed_ && c->started_ && c->isActiveAndEnabled()) c->lateUpdate(dt_);
     }
 
-    std::vector<Node*> stack;
-    for (Node* r : roots()) stack.push_back(r);
-    while (!stack.empty()) {
-        Node* nd = stack.back();
-        stack.pop_back();
-        if (!nd->activeInHierarchy() || nd->destroyed()) continue;
-        if (nd->animator) applyAnimator(*nd, anims_, dt_, float(kTick));
-        for (auto& c : nd->children()) stack.push_back(c.get());
+    for (size_t i = 0; i < animated_.size(); ++i) {
+        Node* nd = animated_[i];
+        if (!nd->destroyed() && nd->activeInHierarchy()) applyAnimator(*nd, anims_, dt_, float(kTick));
     }
 
     if (tickListener_) tickListener_();
@@ -674,7 +677,7 @@ std::vector<std::string> Engine::validateScene(const std::string& name) {
     std::vector<std::pair<Component*, json>> made;
     ++building_;
     for (auto& def : doc["roots"])
-        for (auto& one : expandRepeat(def)) build(one, nullptr, made, &problems);
+        forEachExpanded(def, [&](const json& one) { build(one, nullptr, made, &problems); });
     for (auto& r : sceneRoots_) validateNode(r.get(), problems);
     for (auto& [c, values] : made) {
         Fields check(Fields::Mode::Validate, values, *c, *this, &problems);

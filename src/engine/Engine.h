@@ -110,6 +110,8 @@ public:
     void nodeAttached(Node* node);
 
     bool building() const { return building_ > 0; }
+    // Nodes whose animator plays a clip; only these are visited by the tick's animation step.
+    void trackAnimated(Node* node);
 
 private:
     Node* build(const nlohmann::json& def, Node* parent, std::vector<std::pair<Component*, nlohmann::json>>& made,
@@ -142,6 +144,7 @@ private:
     SchedulerClock now_;
     Scheduler scheduler_{now_};
     std::vector<Node*> doomed_;
+    std::vector<Node*> animated_;
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<PointerEvent> input_;
     mutable std::map<std::string, nlohmann::json> prefabCache_;

@@ -21,6 +21,14 @@ void substitute(nlohmann::json& j, const std::string& i, const std::string& i0);
 // "repeat": N copies of a definition, with {i} (from "from", default 1) and {i0} in its texts,
 // laid out on an optional grid {"cols", "dx", "dy"}.
 std::vector<nlohmann::json> expandRepeat(const nlohmann::json& def);
+// Calls f for each definition `def` stands for: its repeated copies, or itself (not copied).
+template <class F> void forEachExpanded(const nlohmann::json& def, F f) {
+    if (def.is_object() && def.contains("repeat")) {
+        for (auto& one : expandRepeat(def)) f(one);
+    } else {
+        f(def);
+    }
+}
 Vec3 readVec3(const nlohmann::json& j, Vec3 def, bool uniform);
 Vec2 readVec2(const nlohmann::json& j, Vec2 def);
 // A node's own parts: transform, activity, sprite, label, collider, button, animator...

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "GameFixture.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -22,57 +24,21 @@ using namespace qm;
 
 namespace {
 
-// The counter store scene from the game's assets, on in-memory stand-ins, with the run-wide
-// "Engine" (state defaults and sound player) made as the start scene makes it.
-class MarketStoreCountersTest : public ::testing::Test {
+// The counter store scene, opened as --scene opens it, on in-memory stand-ins.
+class MarketStoreCountersTest : public GameFixture {
 protected:
-    void SetUp() override { Log::setQuiet(true); }
     void TearDown() override { eng.reset(); }
 
     // Opens the store on the current state and runs its first tick.
     void open() {
         eng.reset();
-        eng = std::make_unique<Engine>(QM_SOURCE_DIR "/assets", 7);
-        std::string err;
-        ASSERT_TRUE(eng->loadAssets(&err)) << err;
-        registerStateComponents(eng->registry());
-        registerShellComponents(eng->registry());
-        registerStoreComponents(eng->registry());
-        eng->provide<KeyValueStore>(&store);
-        eng->provide<WallClock>(&clock);
-        eng->provide<HostActivity>(&host);
-        eng->provide<AudioOut>(&audio);
-        Node* run = eng->createNode("Engine");
-        eng->addComponent<AlStateKey>(run);
-        eng->addComponent<SoundController>(eng->createNode("SoundController", run));
-        eng->dontDestroyOnLoad(run);
-        ASSERT_TRUE(eng->loadSceneNow("market_Upgrade"));
+        bootInto("market_Upgrade");
         ms = eng->find("UI Root")->get<MarketStore_Counters>();
         ASSERT_NE(ms, nullptr);
-        audio.takePlayed();
-        played.clear();
         run1();
     }
 
     void run1() { run(Engine::kTick); }
-    void run(double seconds) {
-        long ticks = std::lround(seconds / Engine::kTick);
-        for (long i = 0; i < ticks; ++i) {
-            audio.advance(Engine::kTick);
-            eng->tick();
-            for (auto& p : audio.takePlayed()) played.push_back(p);
-        }
-    }
-
-    void tap(const std::string& path) {
-        Node* n = eng->find(path);
-        ASSERT_NE(n, nullptr) << path;
-        ASSERT_TRUE(n->activeInHierarchy()) << path;
-        Vec2 p = eng->screenPositionOf(n);
-        eng->pushPointer({PointerPhase::Press, 0, p});
-        eng->pushPointer({PointerPhase::Release, 0, p});
-        run1();
-    }
     void tapCounter(int n) { tap(counter(n)); }
     void tapUpgrade() { tap("UI Root/UpgradePrompt/prompt/UpgradeBtn"); }
     void tapInstant(int n) { tap(counter(n) + "/CounterData/instantUpGrade"); }
@@ -83,30 +49,12 @@ protected:
         EXPECT_NE(n, nullptr) << path;
         return n;
     }
-    std::string text(const std::string& path) {
-        Node* n = eng->find(path);
-        return n ? n->text() : "<missing " + path + ">";
-    }
-    bool shown(const std::string& path) {
-        Node* n = eng->find(path);
-        return n && n->activeInHierarchy();
-    }
     std::string part(int n, const std::string& p) { return counter(n) + "/CounterData/" + p; }
     int level(int n) { return store.getInt(AlStateKey::counterKey(n, "_upgradeNo")); }
-    int heard(const std::string& sound) const {
-        int c = 0;
-        for (auto& p : played) c += p == sound;
-        return c;
-    }
+    int heard(const std::string& sound) { return count(sound); }
     Color chevron(int n) { return at(part(n, "upgradeArrow/chevron1"))->sprite->color; }
 
-    MemoryStore store;
-    ManualClock clock{ticksFromCivil({2026, 3, 1, 9, 0, 0})};
-    RecordingHost host;
-    SilentAudio audio;
-    std::unique_ptr<Engine> eng;
     MarketStore_Counters* ms = nullptr;
-    std::vector<std::string> played;
 };
 
 } // namespace
