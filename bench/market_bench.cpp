@@ -4,12 +4,11 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "app/BalanceReport.h"
 #include "app/Game.h"
 #include "app/MarketAutopilot.h"
 #include "engine/Log.h"
 #include "market/MarketLevelState.h"
-#include "platform/StateHelpers.h"
-#include "platform/desktop/SqliteStore.h"
 
 using namespace qm;
 
@@ -23,17 +22,9 @@ void BM_AutopilotLevel(benchmark::State& state) {
         state.PauseTiming();
         char tmpl[] = "/tmp/qm-marketbench-XXXXXX";
         std::string dir = mkdtemp(tmpl);
-        {
-            std::string err;
-            auto store = SqliteStore::open(dir + "/state.db", &err);
-            std::vector<int> open(70, 0);
-            for (int l = 0; l < level; ++l) open[size_t(l)] = 1;
-            setIntArray(*store, "levelDetail", open);
-            store->setInt("isTutorial_MarketActive", 0);
-            for (int i = 1; i <= 15; ++i) store->setInt("counter" + std::to_string(i) + "_Bought", 1);
-            setIntArray(*store, "MarketStoreItemsCount", std::vector<int>(15, 60));
-            store->setInt("MarketStoreCurrentCount", 900);
-        }
+        std::string err;
+        BalanceOptions prep;  // full stock, upgrades 1
+        prepareLevelState(dir, level, prep, &err);
         GameOptions opt;
         opt.dataDir = dir;
         opt.seed = 11;

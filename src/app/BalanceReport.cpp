@@ -30,9 +30,9 @@ struct RunResult {
     int earnings = 0, served = 0, taps = 0;
 };
 
-// The state a player reaching this level would have: levels up to it open, its items' counters
-// bought, the chosen upgrades, the market stocked or empty, the tutorial behind them.
-bool prepareState(const std::string& dataDir, int level, const BalanceOptions& o, std::string* error) {
+} // namespace
+
+bool prepareLevelState(const std::string& dataDir, int level, const BalanceOptions& o, std::string* error) {
     auto store = SqliteStore::open(dataDir + "/state.db", error);
     if (!store) return false;
     std::vector<int> open(kMarketLevelCount, 0);
@@ -58,13 +58,15 @@ bool prepareState(const std::string& dataDir, int level, const BalanceOptions& o
     return true;
 }
 
+namespace {
+
 RunResult playOnce(int level, int run, const BalanceOptions& o) {
     RunResult r;
     char tmpl[] = "/tmp/quillmead-balance-XXXXXX";
     if (!mkdtemp(tmpl)) return r;
     std::string dir = tmpl;
     std::string why;
-    if (prepareState(dir, level, o, &why)) {
+    if (prepareLevelState(dir, level, o, &why)) {
         GameOptions opt;
         opt.assetDir = o.assetDir;
         opt.dataDir = dir;

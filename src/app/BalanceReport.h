@@ -13,6 +13,11 @@ struct BalanceOptions {
     std::string chartFile = "balance.png";
 };
 
+// Writes the state a player reaching this level would have into dataDir/state.db: levels up to
+// it open, its items' counters bought, every counter and the cart at `upgrades`, the market
+// store full or empty, the tutorial behind them.
+bool prepareLevelState(const std::string& dataDir, int level, const BalanceOptions& options, std::string* error);
+
 // "FIRST-LAST" into a range of levels 1-70; false for anything else.
 bool parseLevelRange(const std::string& text, int& first, int& last);
 
