@@ -52,22 +52,7 @@ std::vector<Node*> Engine::roots() const {
     return out;
 }
 
-Node* Engine::find(std::string_view path) const {
-    auto segs = splitPath(path);
-    if (segs.empty()) return nullptr;
-    for (Node* r : roots()) {
-        if (segs[0] == "**") {
-            if (Node* n = r->find(path)) return n;
-            if (segs.size() == 2 && r->name == segs[1]) return r;
-            continue;
-        }
-        if (r->name != segs[0]) continue;
-        if (segs.size() == 1) return r;
-        std::string_view rest = path.substr(path.find('/') + 1);
-        if (Node* n = r->find(rest)) return n;
-    }
-    return nullptr;
-}
+Node* Engine::find(std::string_view path) const { return findAmong(roots(), path); }
 
 void Engine::dontDestroyOnLoad(Node* root) {
     if (!root || root->parent()) {

@@ -62,28 +62,50 @@ Node* Node::findChild(std::string_view n) const {
     return nullptr;
 }
 
-Node* Node::findSegments(const std::vector<std::string_view>& segs, size_t i) const {
-    if (i == segs.size()) return const_cast<Node*>(this);
+namespace {
+Node* raw(const std::unique_ptr<Node>& n) { return n.get(); }
+Node* raw(Node* n) { return n; }
+
+Node* below(const Node& n, const std::vector<std::string_view>& segs, size_t i);
+
+// segs[i..] matched from a level of sibling nodes (a node's children, or the scene roots).
+template <class Level> Node* among(const Level& level, const std::vector<std::string_view>& segs, size_t i) {
     if (segs[i] == "**") {
         // Zero levels first, then every descendant in scene order.
-        if (Node* n = findSegments(segs, i + 1)) return n;
-        for (auto& c : children_) {
-            if (c->destroyed_) continue;
-            if (Node* n = c->findSegments(segs, i)) return n;
+        if (i + 1 == segs.size()) return nullptr;
+        if (Node* n = among(level, segs, i + 1)) return n;
+        for (auto& e : level) {
+            Node* c = raw(e);
+            if (c->destroyed()) continue;
+            if (Node* n = among(c->children(), segs, i)) return n;
         }
         return nullptr;
     }
-    for (auto& c : children_) {
-        if (c->destroyed_ || c->name != segs[i]) continue;
-        if (Node* n = c->findSegments(segs, i + 1)) return n;
+    for (auto& e : level) {
+        Node* c = raw(e);
+        if (c->destroyed() || c->name != segs[i]) continue;
+        if (Node* n = below(*c, segs, i + 1)) return n;
     }
     return nullptr;
 }
 
+Node* below(const Node& n, const std::vector<std::string_view>& segs, size_t i) {
+    if (i == segs.size()) return const_cast<Node*>(&n);
+    if (i + 1 == segs.size() && segs[i] == "**") return const_cast<Node*>(&n);  // "a/**" is a itself
+    return among(n.children(), segs, i);
+}
+} // namespace
+
 Node* Node::find(std::string_view path) const {
     auto segs = splitPath(path);
     if (segs.empty()) return nullptr;
-    return findSegments(segs, 0);
+    return below(*this, segs, 0);
+}
+
+Node* findAmong(const std::vector<Node*>& level, std::string_view path) {
+    auto segs = splitPath(path);
+    if (segs.empty()) return nullptr;
+    return among(level, segs, 0);
 }
 
 std::string Node::path() const {

@@ -106,7 +106,7 @@ public:
     Node* addChild(std::unique_ptr<Node> child);
     std::unique_ptr<Node> detach(Node* child);
 
-    // Path lookup below this node: "a/b/c"; "**" matches any number of levels.
+    // Path lookup below this node: "a/b/c"; "**" matches any number of levels, none included.
     // Inactive nodes are found too; a missing path answers null.
     Node* find(std::string_view path) const;
     Node* findChild(std::string_view name) const;
@@ -144,7 +144,6 @@ public:
 private:
     friend class Engine;
     void refreshActive(bool parentActive);
-    Node* findSegments(const std::vector<std::string_view>& segs, size_t i) const;
 
     Node* parent_ = nullptr;
     Engine* engine_ = nullptr;
@@ -164,6 +163,9 @@ template <class T> T* Node::getInChildren() const {
 }
 
 std::vector<std::string_view> splitPath(std::string_view path);
+// The one path lookup: `path` matched from a level of sibling nodes (the scene roots for
+// Engine::find). "**" stands for any number of levels, none included.
+Node* findAmong(const std::vector<Node*>& level, std::string_view path);
 // The UI overlay roots: named "UI Root" (or tagged "UI", for run-wide overlays).
 bool isUIRoot(const Node& root);
 

@@ -74,6 +74,10 @@ TEST_F(EngineTest, PathLookupFindsInactiveNodesAndAnswersNullForMissing) {
         {"World/a/deep/leaf", "World/a/deep/leaf"},  // below an inactive node
         {"World/**/leaf", "World/a/deep/leaf"},
         {"**/ok", "UI Root/panel/ok"},
+        {"**/World/a", "World/a"},  // "**" stands for zero levels too, at the roots
+        {"**/a/deep", "World/a/deep"},
+        {"World/**/a/deep/leaf", "World/a/deep/leaf"},
+        {"**/Engine", "Engine"},  // a run-wide root
         {"UI Root/**/Label", "UI Root/panel/ok/Label"},
         {"Engine", "Engine"},
         {"World/missing", nullptr},
