@@ -557,6 +557,10 @@ Node* Engine::worldHit(Vec2 px) const {
 }
 
 Node* Engine::hitTest(Vec2 px, bool* overUI) const {
+    if (!screen.inGameArea(px)) {  // the letterbox bars show nothing to press
+        if (overUI) *overUI = false;
+        return nullptr;
+    }
     if (Node* n = uiHit(px)) {
         if (overUI) *overUI = true;
         return n;

@@ -206,11 +206,9 @@ bool Renderer::Placed::samePixels(const Placed& o) const {
 
 void Renderer::emit(const Placed& p, const SDL_Rect* area) {
     SDL_Rect clip = area ? *area : SDL_Rect{0, 0, lastSize_[0], lastSize_[1]};
-    if (p.ui) {
-        SDL_Rect vp{viewport_[0], viewport_[1], viewport_[2], viewport_[3]}, both;
-        if (!SDL_IntersectRect(&clip, &vp, &both)) return;
-        clip = both;
-    }
+    SDL_Rect vp{viewport_[0], viewport_[1], viewport_[2], viewport_[3]}, both;
+    if (!SDL_IntersectRect(&clip, &vp, &both)) return;
+    clip = both;
     SDL_RenderSetClipRect(target_, &clip);
     SDL_Texture* tex = p.tex->tex;
     SDL_SetTextureAlphaMod(tex, p.alpha);

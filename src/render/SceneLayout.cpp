@@ -138,8 +138,9 @@ void appendHex(std::string& s, const Color& c) {
 void uiViewport(const Engine& eng, int out[4]) {
     float s = eng.screen.uiScale();
     int w = px(kRefWidth * s), h = px(kRefHeight * s);
-    out[0] = (eng.screen.width - w) / 2;
-    out[1] = (eng.screen.height - h) / 2;
+    // Placed as a full-area sprite centred on the screen is, so the two share their edges.
+    out[0] = px(float(eng.screen.width) / 2.f - float(w) / 2.f);
+    out[1] = px(float(eng.screen.height) / 2.f - float(h) / 2.f);
     out[2] = w;
     out[3] = h;
 }

@@ -29,14 +29,15 @@ struct DrawItem {
     float alpha = 1;       // group alpha down the tree
     FillMethod fill = FillMethod::None;
     float amount = 1;
-    bool ui = false;       // clipped to the letterboxed UI area
+    bool ui = false;       // on the UI overlay rather than in the world
 };
 
 // Everything an engine shows this frame, world first (through the camera) then the UI overlay,
 // each in the engine's draw order.
 std::vector<DrawItem> layoutFrame(const Engine& engine);
 
-// The letterboxed rectangle of the 720x1280 UI area in the window: x, y, w, h in pixels.
+// The game area: the letterboxed rectangle of the 720x1280 reference area in the window, x, y, w,
+// h in pixels. Everything the game draws is clipped to it; the bars around it stay plain.
 void uiViewport(const Engine& engine, int out[4]);
 
 // Cache keys: `textureKey` names the exact picture; `familyKey` the same picture at any size,

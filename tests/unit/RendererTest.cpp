@@ -297,4 +297,53 @@ TEST_F(RendererTest, UnchangedFramePaintsNothing) {
     EXPECT_EQ(r.stats().pixelsLastFrame, 0);
 }
 
+// In a window of any shape the game draws only inside its letterboxed area: a world backdrop
+// larger than the area stops at its edge, a prompt's full-area dimming reaches every edge pixel,
+// and the bars stay the one clear colour.
+TEST(RendererLetterbox, EverythingIsClippedToTheGameArea) {
+    TestAssets assets;
+    assets.scene("box", R"({"roots": [
+      {"name": "World", "children": [
+        {"name": "hill", "sprite": {"shape": "rect", "color": "#00ff00", "size": [3000, 3000]}, "collider": {}}
+      ]},
+      {"name": "UI Root", "children": [
+        {"name": "dim", "sprite": {"shape": "rect", "color": "#00000080", "size": [720, 1280]}}
+      ]}
+    ]})");
+    Engine eng{assets.dir(), 1};
+    std::string err;
+    ASSERT_TRUE(eng.loadAssets(&err)) << err;
+    ASSERT_TRUE(eng.loadSceneNow("box"));
+    const int sizes[][2] = {{1280, 720}, {1080, 1400}, {720, 1600}, {373, 663}, {721, 1281}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        eng.screen = Screen{w, h};
+        auto canvas = OffscreenCanvas::create(w, h, &err);
+        ASSERT_TRUE(canvas) << err;
+        Renderer r(canvas->renderer(), assets.dir());
+        r.clearColor = {0, 0, 1, 1};
+        r.draw(eng);
+        int vp[4];
+        uiViewport(eng, vp);
+        EXPECT_NEAR(vp[2] * 1280, vp[3] * 720, 1280) << "the game area keeps the reference shape";
+        long bar = 0, undimmed = 0, inside = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t p = canvas->pixel(x, y);
+                bool in = x >= vp[0] && x < vp[0] + vp[2] && y >= vp[1] && y < vp[1] + vp[3];
+                if (!in && p != 0xff0000ff) ++bar;
+                if (in && (channel(p, 8) < 100 || channel(p, 8) > 150 || channel(p, 0) != 0)) ++undimmed;
+                inside += in;
+            }
+        EXPECT_EQ(bar, 0) << "bar pixels that are not the clear colour";
+        EXPECT_EQ(undimmed, 0) << "game-area pixels not covered by the dimmed backdrop";
+        EXPECT_EQ(inside, long(vp[2]) * vp[3]);
+        // A press on a bar reaches nothing, though the world backdrop lies under it too.
+        bool overUi = true;
+        Vec2 onBar = vp[0] > 0 ? Vec2{float(vp[0]) - 1.f, float(h) / 2.f} : Vec2{float(w) / 2.f, float(vp[1]) - 1.f};
+        EXPECT_EQ(eng.hitTest(onBar, &overUi), nullptr);
+        EXPECT_NE(eng.hitTest({float(w) / 2.f, float(h) / 2.f}, &overUi), nullptr);
+    }
+}
+
 } // namespace
