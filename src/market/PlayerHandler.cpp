@@ -21,6 +21,7 @@ PlayerHandler* PlayerHandler::instance = nullptr;
 namespace {
 constexpr int kFillEffectLayer = 16000;
 constexpr Vec2 kFillEffectOffset{-0.22f, 1.f};
+constexpr float kParkSlack = 1e-3f;
 
 void setVisible(Node* n, bool on) {
     if (n) n->setActive(on);
@@ -125,7 +126,11 @@ void PlayerHandler::stopMoving() {
 }
 
 bool PlayerHandler::standsAt(const countersDetail* c) const {
-    return c && current_ == c && !isMoving();
+    if (!c || !c->myWaypoint || !c->myWaypoint->node() || isMoving()) return false;
+    // Where the cart is, not which counter it served last: a store visit ends a point past the
+    // store's stop, a grass run at the grass.
+    const float reach = WPM ? WPM->walker.waypointActivationDistance : 0.f;
+    return (node()->worldPosition().xy() - c->myWaypoint->node()->worldPosition().xy()).length() <= reach + kParkSlack;
 }
 
 // The queue
@@ -185,8 +190,9 @@ void PlayerHandler::OnClick_counter() {
     }
     if (isMoving() || selectedCountersList.empty()) return;
     countersDetail* first = selectedCountersList.front();
-    if (current_ == first && currentWaypoint == first->myWaypoint && first != basketCounter) {
-        first->PlayerFilledCounter();
+    if (standsAt(first) && first != basketCounter) {
+        // Already there: served as on arriving, without a drive.
+        first->serveInPlace();
         return;
     }
     if (!current_) WPH->initial_to_other_new(first);

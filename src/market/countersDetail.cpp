@@ -255,6 +255,13 @@ void countersDetail::startFilling() {
     }
 }
 
+void countersDetail::serveInPlace() {
+    if (isFilling) return;
+    // What the arrival would have marked: a basket dropped here is picked up.
+    isBasketDroped = showsDroppedBasket() && !(PlayerHandler::instance && PlayerHandler::instance->isDropingGrass);
+    PlayerFilledCounter();
+}
+
 void countersDetail::showMessage(const std::string& text) {
     if (PlayerHandler* ph = PlayerHandler::instance) ph->showMessage(this, text);
     else logWarn(node()->path() + ": " + text + " (no player to show it)");
@@ -344,7 +351,8 @@ void countersDetail::counterFillNowChkCustomerList() {
     if (!(CurrentQuantity > 0 || counterNo == kReception || counterNo == kBaskets)) return;
     if (waitingCustomerList.empty()) return;
     customerHandler* first = waitingCustomerList.front();
-    if (first->hasCountersToVisit() && first->WPMC) first->WPMC->CustomersHandlingOnCounters();
+    // A pick or a payment under way goes on; starting it again would never let it end.
+    if (first->hasCountersToVisit() && first->WPMC && !first->WPMC->isServing()) first->WPMC->CustomersHandlingOnCounters();
 }
 
 Vec2 countersDetail::placeInQueue(size_t index) const {

@@ -51,6 +51,8 @@ public:
     // A tap on the counter or on the basket dropped at it.
     void tap();
     void startFilling();
+    // The cart, already standing here, serves the counter; nothing while that service runs.
+    void serveInPlace();
     void PlayerFilledCounter();
     void resetCounterItems(int pickUpQuantity, int fillQuantity);
     void counterFillNowChkCustomerList();

@@ -32,6 +32,7 @@ public:
 
     // (Re)starts the service at the first counter of the customer's list.
     void CustomersHandlingOnCounters();
+    bool isServing() const { return isSequenceRunning("service"); }
     void dropBasket();
     void walkToQueuePlace(Vec2 place);
     void stop();

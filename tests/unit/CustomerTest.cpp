@@ -232,6 +232,30 @@ TEST_F(Customers, GivingUpAtACounterLeavesTheBasketWithItsItems) {
     EXPECT_EQ(counter(18)->CurrentQuantity, 4);
 }
 
+// The cart already stands at the counter where the basket falls: a tap on the basket (or on
+// the counter) still picks it up and heads home with it.
+TEST_F(Customers, ABasketDroppedWhereTheCartStandsIsPickedUpByATap) {
+    for (const char* tapped : {"Counters/counter5/basketPlace", "Counters/counter5"}) {
+        openQuiet(5);
+        data()->custOrderNO = {1};
+        data()->allLevelItem_list = {5};
+        customerHandler* c = gen()->createCustomer();
+        ASSERT_EQ(counterNumbers(c), (std::vector<int>{18, 5, 16, 18}));
+        tap("Counters/counter18");
+        tap("Counters/counter5");
+        ASSERT_TRUE(runUntil([&] { return player()->selectedCountersList.empty() && player()->standsAt(counter(5)); }, 40));
+        ASSERT_TRUE(runUntil([&] { return c->once; }, 80));
+        gen()->stopSequence("sendCustomers");
+        ASSERT_TRUE(shown("Counters/counter5/basketPlace"));
+        ASSERT_TRUE(player()->standsAt(counter(5)));
+        tap(tapped);
+        EXPECT_FALSE(shown("Counters/counter5/basketPlace")) << tapped;
+        EXPECT_EQ(player()->pickUpBasket, 1) << tapped;
+        EXPECT_EQ(player()->firstQueued(), counter(18)) << tapped;
+        EXPECT_TRUE(player()->isMoving()) << tapped;
+    }
+}
+
 TEST_F(Customers, LeavingTheReceptionUnpaidPutsTheItemsBack) {
     openQuiet(5);
     data()->custOrderNO = {1};
