@@ -13,6 +13,7 @@
 namespace qm {
 
 Farm_UIHandling* Farm_UIHandling::FUM = nullptr;
+bool Farm_UIHandling::isfromStore = false;
 
 namespace {
 

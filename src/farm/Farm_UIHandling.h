@@ -8,6 +8,8 @@ namespace qm {
 class Farm_UIHandling : public Component {
 public:
     static Farm_UIHandling* FUM;
+    // The farm is entered from the counter store's back button: its start shows the loading panel.
+    static bool isfromStore;
 
     Node* setting_panel = nullptr;
     Node* crossedPrompt = nullptr;  // the prompt closed last by its close button

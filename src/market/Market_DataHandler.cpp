@@ -9,6 +9,8 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "market/MarketLevelTable.h"
+#include "platform/KeyValueStore.h"
+#include "progression/LevelProgress.h"
 #include "state/RunOptions.h"
 
 namespace qm {
@@ -25,7 +27,15 @@ void Market_DataHandler::describe(Fields& f) {
     f.node("AfterDropingBasket", AfterDropingBasket);
 }
 
-void Market_DataHandler::awake() { dataEntry(selectedLevel()); }
+void Market_DataHandler::awake() {
+    if (LevelsHandling::selectedLevel == 0) {
+        // Opened with no level chosen (straight into the scene): the highest open one.
+        KeyValueStore* store = engine().service<KeyValueStore>();
+        LevelsHandling::selectedLevel = std::max(1, store ? maxOpenLevelOf(readLevelDetail(*store)) : 0);
+        logInfo("no market level chosen: level " + std::to_string(LevelsHandling::selectedLevel) + ", the highest open");
+    }
+    dataEntry(selectedLevel());
+}
 
 int Market_DataHandler::selectedLevel() const { return LevelsHandling::selectedLevel; }
 

@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
+#include "farm/Farm_UIHandling.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Notifications.h"
 #include "platform/StateHelpers.h"
@@ -548,6 +549,7 @@ void MarketStore_Counters::cancelNotfication(int notiID, int64_t preparationTime
 
 void MarketStore_Counters::backHome() {
     SoundController::play("uibuttonClickSound");
+    Farm_UIHandling::isfromStore = true;
     engine().loadScene(scenes::home);
 }
 

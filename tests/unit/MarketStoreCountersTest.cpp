@@ -10,6 +10,7 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "farm/Farm_UIHandling.h"
 #include "platform/fake/MemoryStore.h"
 #include "platform/fake/RecordingHost.h"
 #include "platform/fake/SilentAudio.h"
@@ -390,6 +391,22 @@ TEST_F(MarketStoreCountersTest, BackAndPlayLeaveTheStore) {
     ms->playGame();
     EXPECT_EQ(eng->pendingScene(), "market_gameplayD");
     EXPECT_EQ(audio.takePlayed(), (std::vector<std::string>{"uibuttonClickSound", "uibuttonClickSound"}));
+}
+
+TEST_F(MarketStoreCountersTest, TheBackButtonTellsTheFarmItComesFromTheStore) {
+    struct Case {
+        const char* button;
+        bool fromStore;
+        const char* scene;
+    } cases[] = {{"UI Root/playGame", false, "market_gameplayD"}, {"UI Root/backHome", true, "home"}};
+    for (auto& c : cases) {
+        Farm_UIHandling::isfromStore = false;
+        open();
+        tap(c.button);
+        EXPECT_EQ(Farm_UIHandling::isfromStore, c.fromStore) << c.button;
+        EXPECT_EQ(eng->sceneName(), c.scene) << c.button;
+    }
+    Farm_UIHandling::isfromStore = false;
 }
 
 TEST_F(MarketStoreCountersTest, TheSceneValidates) {
