@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "app/BalanceReport.h"
-#include "app/Game.h"
+#include "app/DesktopPlatform.h"
 #include "app/MarketAutopilot.h"
 #include "engine/Log.h"
 #include "market/MarketLevelState.h"
@@ -31,9 +31,12 @@ void BM_AutopilotLevel(benchmark::State& state) {
         opt.scene = "market_gameplayD";
         opt.level = level;
         ManualClock clock(ticksFromCivil({2026, 3, 1, 9, 0, 0}));
-        auto game = std::make_unique<Game>(opt, clock);
         std::string why;
-        game->start(&why);
+        auto game = startDesktopGame(opt, clock, &why);
+        if (!game) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
         MarketAutopilot pilot(game->engine());
         state.ResumeTiming();
         long ticks = 0;

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "app/Game.h"
+#include "app/DesktopPlatform.h"
 #include "app/MarketAutopilot.h"
 #include "engine/Log.h"
 #include "market/MarketLevelState.h"
@@ -75,8 +75,8 @@ RunResult playOnce(int level, int run, const BalanceOptions& o) {
         opt.level = level;
         ManualClock clock(ticksFromCivil({2026, 3, 1, 9, 0, 0}));
         {
-            Game game(opt, clock);
-            if (game.start(&why)) {
+            if (auto started = startDesktopGame(opt, clock, &why)) {
+                Game& game = *started;
                 MarketAutopilot pilot(game.engine());
                 auto& state = MarketLevelState::current();
                 long limit = long(kMaxGameSeconds / Engine::kTick);

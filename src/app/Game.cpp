@@ -5,11 +5,7 @@
 #include <unistd.h>
 
 #include "engine/Log.h"
-#include "platform/HostActivity.h"
 #include "progression/LevelsHandling.h"
-#include "platform/desktop/DesktopHost.h"
-#include "platform/desktop/SqliteStore.h"
-#include "platform/desktop/SdlAudio.h"
 #include "platform/desktop/SoundSynth.h"
 #include "platform/fake/SilentAudio.h"
 #include "state/RunOptions.h"
@@ -23,7 +19,7 @@ constexpr double kToastSeconds = 4.0;
 const char* kOverlayRoot = "Host Overlay";
 } // namespace
 
-Game::Game(GameOptions options, ManualClock& clock) : options_(std::move(options)), clock_(clock) {}
+Game::Game(GameOptions options, Platform platform) : options_(std::move(options)), platform_(std::move(platform)) {}
 
 Game::~Game() {
     // Components reach the stores through the engine, so it goes first.
@@ -47,56 +43,41 @@ std::string Game::findAssetDir() {
 }
 
 bool Game::start(std::string* error) {
-    if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
     if (options_.assetDir.empty()) options_.assetDir = findAssetDir();
-    std::error_code ec;
-    fs::create_directories(options_.dataDir, ec);
-    if (ec) {
-        *error = "cannot create the data folder " + options_.dataDir + ": " + ec.message();
+    if (!platform_.store || !platform_.host || !platform_.clock) {
+        *error = "the game was started without its store, host or clock";
         return false;
     }
     std::string why;
-    store_ = SqliteStore::open(options_.dataDir + "/state.db", &why);
-    if (!store_) {
-        *error = why;
-        return false;
-    }
-    host_ = DesktopHost::open(options_.dataDir, clock_, &why);
-    if (!host_) {
-        *error = why;
-        return false;
-    }
-
-    uint64_t seed = options_.seed ? options_.seed : uint64_t(clock_.nowTicks());
+    uint64_t seed = options_.seed ? options_.seed : uint64_t(platform_.clock->nowTicks());
     engine_ = std::make_unique<Engine>(options_.assetDir, seed);
     if (!engine_->loadAssets(&why)) {
         *error = "assets: " + why;
         return false;
     }
-    if (!audio_ && options_.audioDevice) {
-        audio_ = SdlAudio::open(engine_->assets(), &why);
-        if (!audio_) logWarn("no sound device, playing silently: " + why);
-    }
-    if (!audio_) audio_ = std::make_unique<SilentAudio>(synth::effectLengths(engine_->assets().soundTable()));
+    audio_ = platform_.audio;
+    if (!audio_ && platform_.makeAudio) ownAudio_ = platform_.makeAudio(engine_->assets());
+    if (!audio_ && !ownAudio_)
+        ownAudio_ = std::make_unique<SilentAudio>(synth::effectLengths(engine_->assets().soundTable()));
+    if (!audio_) audio_ = ownAudio_.get();
     engine_->screen = Screen{options_.screenWidth, options_.screenHeight};
     registerGameComponents(engine_->registry());
-    engine_->provide<KeyValueStore>(store_.get());
-    engine_->provide<HostActivity>(host_.get());
-    engine_->provide<DesktopHost>(host_.get());
-    engine_->provide<AudioOut>(audio_.get());
-    engine_->provide<WallClock>(&clock_);
+    engine_->provide<KeyValueStore>(platform_.store);
+    engine_->provide<HostActivity>(platform_.host);
+    engine_->provide<AudioOut>(audio_);
+    engine_->provide<WallClock>(platform_.clock);
     runOptions_.directScene = !options_.scene.empty();
     runOptions_.level = options_.level;
     engine_->provide<RunOptions>(&runOptions_);
     // Class-wide values start afresh with every run, as after a relaunch.
-    LevelsHandling::beginRun(options_.level);
+    if (options_.freshRun) LevelsHandling::beginRun(options_.level);
 
     if (!engine_->loadSceneNow(kStartScene)) {
         *error = "the start scene cannot be loaded";
         return false;
     }
     if (!options_.scene.empty()) {
-        host_->hideSplashView();
+        platform_.host->hideSplashView();
         if (!openSceneDirectly(*engine_, options_.scene)) {
             *error = "no scene named " + options_.scene;
             return false;
@@ -115,15 +96,13 @@ bool openSceneDirectly(Engine& engine, const std::string& scene) {
     return engine.loadSceneNow(scene);
 }
 
-void Game::setAudio(std::unique_ptr<AudioOut> audio) { audio_ = std::move(audio); }
-
 void Game::tick() {
-    clock_.advanceSeconds(Engine::kTick);
+    platform_.clock->advanceSeconds(Engine::kTick);
     audio_->advance(Engine::kTick);
     engine_->tick();
-    for (auto& n : host_->takeDue()) {
+    for (auto& n : platform_.host->takeDue()) {
         showToast(n.title + n.message);
-        if (options_.desktopNotifications) DesktopHost::desktopNotify(n.title, n.message);
+        if (platform_.alsoNotify) platform_.alsoNotify(n);
     }
     if (toastLeft_ > 0) {
         toastLeft_ -= Engine::kTick;

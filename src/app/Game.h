@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,12 +8,13 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "platform/AudioOut.h"
+#include "platform/HostActivity.h"
 #include "platform/KeyValueStore.h"
 #include "state/RunOptions.h"
 
 namespace qm {
 
-class DesktopHost;
+class AssetDb;
 
 struct GameOptions {
     std::string assetDir;          // empty: found beside the program or in the source tree
@@ -23,32 +25,46 @@ struct GameOptions {
     bool audioDevice = false;      // real sound through SDL (window mode)
     bool desktopNotifications = false;  // also pass due notifications to notify-send
     int screenWidth = 720, screenHeight = 1280;
+    // False only where a test re-enters scenes within one run: the class-wide values carry on.
+    bool freshRun = true;
 };
 
-// One run of the game: the engine, the platform stand-ins it is given, and the start scene.
+// The outside things a run talks to, through their interfaces. They are borrowed: whoever made
+// them keeps them for the run (a test keeps its fakes across a relaunch; the program hands the
+// desktop ones over in `owner`).
+struct Platform {
+    KeyValueStore* store = nullptr;
+    HostActivity* host = nullptr;
+    ManualClock* clock = nullptr;
+    AudioOut* audio = nullptr;  // null: made by makeAudio once the assets are loaded
+    // Sounds are made from the asset table; null, or a null answer: SilentAudio timed from it.
+    std::function<std::unique_ptr<AudioOut>(const AssetDb&)> makeAudio;
+    // Besides the game's own toast, for each due notification (the desktop's notify-send).
+    std::function<void(const Notification&)> alsoNotify;
+    std::shared_ptr<void> owner;
+};
+
+// One run of the game: the engine, the platform it is given, and the start scene.
 // The clock is the caller's so that a restart keeps it, as a relaunch on the same machine would.
 class Game {
 public:
     static constexpr const char* kStartScene = "start";
 
-    Game(GameOptions options, ManualClock& clock);
+    Game(GameOptions options, Platform platform);
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // Opens the stores and the assets and loads the first scene; false with a message on failure
-    // (a state file that is not a database is never touched).
+    // Loads the assets and the first scene; false with a message on failure.
     bool start(std::string* error);
-    // The sound output; SilentAudio unless set before start().
-    void setAudio(std::unique_ptr<AudioOut> audio);
-    // One fixed tick: the engine, the wall clock, the audio and the host's due notifications.
+    // One fixed tick: the wall clock, the audio, the engine and the host's due notifications.
     void tick();
 
     Engine& engine() { return *engine_; }
-    KeyValueStore& store() { return *store_; }
-    DesktopHost& host() { return *host_; }
+    KeyValueStore& store() { return *platform_.store; }
+    HostActivity& host() { return *platform_.host; }
     AudioOut& audio() { return *audio_; }
-    ManualClock& clock() { return clock_; }
+    ManualClock& clock() { return *platform_.clock; }
     const GameOptions& options() const { return options_; }
 
     // The run-wide overlay that shows host toasts (due notifications).
@@ -59,10 +75,9 @@ public:
 
 private:
     GameOptions options_;
-    ManualClock& clock_;
-    std::unique_ptr<KeyValueStore> store_;
-    std::unique_ptr<DesktopHost> host_;
-    std::unique_ptr<AudioOut> audio_;
+    Platform platform_;
+    std::unique_ptr<AudioOut> ownAudio_;
+    AudioOut* audio_ = nullptr;
     std::unique_ptr<Engine> engine_;
     RunOptions runOptions_;
     double toastLeft_ = 0;

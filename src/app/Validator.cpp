@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/Game.h"
+#include "app/DesktopPlatform.h"
 #include "engine/Log.h"
 
 namespace qm {
@@ -24,11 +24,12 @@ int validateAll(const std::string& assetDir, std::ostream& out) {
         opt.dataDir = tmpl;
         opt.seed = 1;
         ManualClock clock(ticksFromCivil({2026, 1, 1, 9, 0, 0}));
-        Game game(opt, clock);
         std::string why;
         LogCapture capture;  // problems met while the start scene loads count too
-        if (!game.start(&why)) problems.push_back(why);
+        auto started = startDesktopGame(opt, clock, &why);
+        if (!started) problems.push_back(why);
         else {
+            Game& game = *started;
             for (auto& line : capture.lines())
                 if (line.find("missing") != std::string::npos || line.find("unknown") != std::string::npos)
                     problems.push_back("start (loading): " + line);

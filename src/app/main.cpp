@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
+#include "app/DesktopPlatform.h"
 #include "app/MarketAutopilot.h"
 #include "app/Game.h"
 #include "app/ScriptDriver.h"
@@ -34,12 +35,9 @@ int main(int argc, char** argv) {
 
     ManualClock clock(cl.clock ? *parseIsoTicks(*cl.clock) : SystemClock().nowTicks());
     auto makeGame = [&]() -> std::unique_ptr<Game> {
-        auto g = std::make_unique<Game>(cl.game, clock);
         std::string why;
-        if (!g->start(&why)) {
-            std::fprintf(stderr, "quillmead: %s\n", why.c_str());
-            return nullptr;
-        }
+        auto g = startDesktopGame(cl.game, clock, &why);
+        if (!g) std::fprintf(stderr, "quillmead: %s\n", why.c_str());
         return g;
     };
 

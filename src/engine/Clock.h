@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,7 +38,8 @@ public:
 class ManualClock : public WallClock {
 public:
     explicit ManualClock(int64_t start = 0) : base_(start) {}
-    int64_t nowTicks() const override { return base_ + int64_t(elapsedTicks_); }
+    // Rounded, not truncated: a sum of sixtieths of a second lands a hair below the whole second.
+    int64_t nowTicks() const override { return base_ + std::llround(elapsedTicks_); }
     void set(int64_t ticks) { base_ = ticks; elapsedTicks_ = 0; }
     void advanceSeconds(double s) { elapsedTicks_ += s * double(kTicksPerSecond); }
 

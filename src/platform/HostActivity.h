@@ -1,8 +1,24 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qm {
+
+// A scheduled notification, as the host keeps it; due times are on the wall clock.
+struct Notification {
+    int32_t id = 0;
+    std::string title;
+    std::string message;
+    int64_t dueTicks = 0;
+};
+
+// The due time of a notification asked for `delaySeconds` from now. Delays beyond a century
+// either way are clamped, with a warning naming the id, so the sum cannot overflow.
+int64_t dueTicksAfter(int64_t nowTicks, int64_t delaySeconds, int32_t id);
+// Whole seconds from now to the due time, rounded up, so a positive answer always means "not
+// yet due" and the answer reaches 0 exactly at the due time; negative once past; kept in 32 bits.
+int64_t secondsUntilDue(int64_t dueTicks, int64_t nowTicks);
 
 // The host activity the game runs beside: local notifications, sign-in and achievements of the
 // platform's game service, the host's own banner and interstitial, the splash screen, and the
@@ -23,6 +39,9 @@ public:
                                     const std::string& extra) = 0;
     // Whole seconds until the id is due, as decimal text; zero or less means finished.
     virtual std::string getCallBackOfNotification(int32_t id) = 0;
+    // Notifications that have come due and were not handed out before, earliest first; the
+    // game loop asks every tick and shows each one once.
+    virtual std::vector<Notification> takeDue() = 0;
 
     virtual bool isLogin() = 0;
     virtual void onSignInButtonClicked() = 0;

@@ -17,44 +17,83 @@
 #include "progression/LevelsHandling.h"
 #include "state/RunOptions.h"
 
-// The game's own assets, scenes and components on in-memory stand-ins. The store can be filled
-// before boot, as a returning player's would be.
+// The engine under test: the booted game's, or a bare one a test makes for itself.
+class EngineSlot {
+public:
+    qm::Engine* get() const { return game_ ? &game_->engine() : bare_.get(); }
+    qm::Engine* operator->() const { return get(); }
+    qm::Engine& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    EngineSlot& operator=(std::unique_ptr<qm::Engine> bare) {
+        game_.reset();
+        bare_ = std::move(bare);
+        return *this;
+    }
+    // The game goes first: its components reach the stand-ins.
+    void reset() {
+        game_.reset();
+        bare_.reset();
+    }
+    void hold(std::unique_ptr<qm::Game> game) {
+        reset();
+        game_ = std::move(game);
+    }
+    qm::Game* game() const { return game_.get(); }
+
+private:
+    std::unique_ptr<qm::Game> game_;
+    std::unique_ptr<qm::Engine> bare_;
+};
+
+// The game's own assets, scenes and components on in-memory stand-ins, booted and ticked by the
+// game's own `Game`, so time and host notifications pass as in the program. The store can be
+// filled before boot, as a returning player's would be; the stand-ins outlive a relaunch.
 class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override { qm::Log::setQuiet(true); }
 
-    void boot(uint64_t seed = 7, const char* scene = "start") {
-        eng = std::make_unique<qm::Engine>(assetDir, seed);
-        std::string err;
-        ASSERT_TRUE(eng->loadAssets(&err)) << err;
-        qm::registerGameComponents(eng->registry());
-        eng->provide<qm::KeyValueStore>(&store);
-        eng->provide<qm::WallClock>(&clock);
-        eng->provide<qm::HostActivity>(&host);
-        eng->provide<qm::AudioOut>(&audio);
-        eng->provide<qm::RunOptions>(&run_);
-        if (freshRun) qm::LevelsHandling::beginRun(run_.level);
+    void boot(uint64_t seed = 7) { start(seed, ""); }
+
+    // The start scene's run-wide objects, then straight into a scene, as --scene does.
+    void bootInto(const char* scene, int level = 0, uint64_t seed = 7) { start(seed, scene, level); }
+
+    void start(uint64_t seed, const std::string& scene, int level = 0) {
+        eng.reset();
+        qm::GameOptions opt;
+        opt.assetDir = assetDir;
+        opt.seed = seed;
+        opt.scene = scene;
+        opt.level = level;
+        opt.freshRun = freshRun;
+        qm::Platform platform;
+        platform.store = &store;
+        platform.host = &host;
+        platform.clock = &clock;
+        platform.audio = &audio;
+        auto g = std::make_unique<qm::Game>(opt, platform);
         audio.setMusicMuted(false);
         audio.takePlayed();
         played.clear();
-        ASSERT_TRUE(eng->loadSceneNow(scene));
+        std::string err;
+        bool started = g->start(&err);
+        eng.hold(std::move(g));
+        ASSERT_TRUE(started) << err;
+        if (!scene.empty()) {
+            audio.takePlayed();
+            played.clear();
+        }
     }
 
-    // The start scene's run-wide objects, then straight into a scene, as --scene does.
-    void bootInto(const char* scene, int level = 0, uint64_t seed = 7) {
-        run_.directScene = true;
-        run_.level = level;
-        boot(seed, "start");
-        ASSERT_TRUE(qm::openSceneDirectly(*eng, scene));
-        audio.takePlayed();
-        played.clear();
-    }
+    qm::Game& game() { return *eng.game(); }
 
     void run(double seconds) {
         long ticks = std::lround(seconds / qm::Engine::kTick);
         for (long i = 0; i < ticks; ++i) {
-            audio.advance(qm::Engine::kTick);
-            eng->tick();
+            if (eng.game()) eng.game()->tick();
+            else {  // a bare engine: no clock or host to move
+                audio.advance(qm::Engine::kTick);
+                eng->tick();
+            }
             for (auto& p : audio.takePlayed()) played.push_back(p);
         }
     }
@@ -96,9 +135,8 @@ protected:
     bool freshRun = true;  // boot as a relaunch: the class-wide values start afresh
     qm::MemoryStore store;
     qm::ManualClock clock{qm::ticksFromCivil({2026, 3, 1, 9, 0, 0})};
-    qm::RecordingHost host;
+    qm::RecordingHost host{&clock};
     qm::SilentAudio audio;
-    qm::RunOptions run_;
-    std::unique_ptr<qm::Engine> eng;
+    EngineSlot eng;
     std::vector<std::string> played;
 };

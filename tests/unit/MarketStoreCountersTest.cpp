@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "farm/Farm_UIHandling.h"
+#include "platform/Notifications.h"
 #include "platform/fake/MemoryStore.h"
 #include "platform/fake/RecordingHost.h"
 #include "platform/fake/SilentAudio.h"
@@ -147,6 +148,34 @@ TEST_F(MarketStoreCountersTest, UpgradingTheCarrotCounterWithFiftyCoins) {
     EXPECT_EQ(text(part(1, "fillBar/time")), "9m58s");
     EXPECT_EQ(text("UI Root/coinData/totalCoin_lbl"), "0");
     EXPECT_EQ(level(1), 1);
+}
+
+// No scripted host answers: the upgrade runs on the fixture's wall clock and host schedule, as
+// in the program, so ten minutes of play finish it and its notification shows once.
+TEST_F(MarketStoreCountersTest, AnUpgradeRunsOnTheWallClockAndItsNotificationArrives) {
+    const std::string toast = "Host Overlay/hostToast";
+    store.setInt("Total_cash", 50);
+    open();
+    tapCounter(1);
+    tapUpgrade();
+    int64_t t0 = clock.nowTicks();
+    EXPECT_EQ(secondsLeft(host, 3001), 600);
+
+    run(300);
+    EXPECT_EQ(clock.nowTicks() - t0, 300 * kTicksPerSecond);
+    EXPECT_EQ(secondsLeft(host, 3001), 300);
+    EXPECT_EQ(text(part(1, "fillBar/time")), "4m59s");
+    EXPECT_FALSE(shown(toast));
+    EXPECT_EQ(level(1), 1);
+
+    run(300);
+    EXPECT_EQ(level(1), 2);
+    EXPECT_EQ(store.getText("UpgradingCounterList"), "");
+    ASSERT_TRUE(shown(toast));
+    EXPECT_EQ(text(toast), "Quillmead Your carrot counter is upgraded!");
+    run(5);
+    EXPECT_FALSE(shown(toast));
+    EXPECT_TRUE(host.takeDue().empty());  // handed out once
 }
 
 TEST_F(MarketStoreCountersTest, CountdownTextBarAndInstantPrice) {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "TestAssets.h"
-#include "app/Game.h"
+#include "app/DesktopPlatform.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "render/OffscreenCanvas.h"
@@ -89,9 +89,10 @@ TEST(RendererStartScene, RendersNonBlank) {
     opt.assetDir = std::string(QM_SOURCE_DIR) + "/assets";
     opt.seed = 7;
     {
-        Game game(opt, clock);
         std::string err;
-        ASSERT_TRUE(game.start(&err)) << err;
+        auto started = startDesktopGame(opt, clock, &err);
+        ASSERT_TRUE(started) << err;
+        Game& game = *started;
         for (int i = 0; i < 60; ++i) game.tick();
         auto canvas = OffscreenCanvas::create(game.engine().screen.width, game.engine().screen.height, &err);
         ASSERT_TRUE(canvas) << err;

@@ -4,7 +4,7 @@
 
 #include "TempDir.h"
 #include "TestAssets.h"
-#include "app/Game.h"
+#include "app/DesktopPlatform.h"
 #include "app/ScriptDriver.h"
 #include "platform/Notifications.h"
 #include "platform/desktop/DesktopHost.h"
@@ -29,9 +29,9 @@ protected:
         opts.dataDir = data;
         opts.seed = 3;
         hooks.makeGame = [this]() -> std::unique_ptr<Game> {
-            auto g = std::make_unique<Game>(opts, clock);
             std::string why;
-            if (!g->start(&why)) return nullptr;
+            auto g = startDesktopGame(opts, clock, &why);
+            if (!g) return nullptr;
             ++starts;
             return g;
         };

@@ -17,9 +17,6 @@ namespace qm {
 
 namespace {
 
-// Far beyond any game timer, and small enough that due = now + delay cannot overflow.
-constexpr int64_t kMaxDelaySeconds = 100LL * 366 * 24 * 3600;
-
 struct StatementReset {
     sqlite3_stmt* s;
     ~StatementReset() {
@@ -131,12 +128,7 @@ bool DesktopHost::loadIdentity(std::string* error) {
 
 void DesktopHost::setupNotification(const std::string& title, const std::string& message, int64_t delaySeconds,
                                     int32_t id, bool, bool, bool, bool, bool, const std::string&) {
-    if (delaySeconds > kMaxDelaySeconds || delaySeconds < -kMaxDelaySeconds) {
-        logWarn("notification " + std::to_string(id) + ": delay " + std::to_string(delaySeconds) +
-                " s is out of range; clamped");
-        delaySeconds = delaySeconds > 0 ? kMaxDelaySeconds : -kMaxDelaySeconds;
-    }
-    int64_t due = clock_.nowTicks() + delaySeconds * kTicksPerSecond;
+    int64_t due = dueTicksAfter(clock_.nowTicks(), delaySeconds, id);
     StatementReset r{upsert_};
     sqlite3_bind_int(upsert_, 1, id);
     sqlite3_bind_text(upsert_, 2, title.data(), int(title.size()), SQLITE_TRANSIENT);
@@ -165,12 +157,7 @@ std::string DesktopHost::getCallBackOfNotification(int32_t id) {
             logError("reading notification " + std::to_string(id) + " from " + path_ + " failed: " + sqlite3_errmsg(db_));
         return "0";
     }
-    int64_t left = sqlite3_column_int64(dueOf_, 0) - clock_.nowTicks();
-    // Division truncates towards zero, which already rounds negative values up.
-    int64_t secs = left / kTicksPerSecond + ((left > 0 && left % kTicksPerSecond != 0) ? 1 : 0);
-    if (secs > INT32_MAX) secs = INT32_MAX;
-    if (secs < INT32_MIN) secs = INT32_MIN;
-    return std::to_string(secs);
+    return std::to_string(secondsUntilDue(sqlite3_column_int64(dueOf_, 0), clock_.nowTicks()));
 }
 
 void DesktopHost::CallUnlockIncrementalAchievements(const std::string& name, int32_t steps) {

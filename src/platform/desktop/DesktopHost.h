@@ -13,13 +13,6 @@ struct sqlite3_stmt;
 
 namespace qm {
 
-struct Notification {
-    int32_t id = 0;
-    std::string title;
-    std::string message;
-    int64_t dueTicks = 0;
-};
-
 // The host on the desktop. The notification schedule is the host's, not the game's, so it lives
 // in its own file (host.db in the data folder), keyed by id, with due times on the wall clock:
 // it survives restarts and the clock moving while the game is closed. Banner, splash and
@@ -64,9 +57,8 @@ public:
     std::string packageName() override { return kPackageName; }
     std::string versionName() override { return kVersionName; }
 
-    // Notifications whose due time has passed and that were not handed out before, earliest
-    // first; each is handed out once (the mark is stored, so a restart does not repeat it).
-    std::vector<Notification> takeDue();
+    // Each is handed out once; the mark is stored, so a restart does not repeat it.
+    std::vector<Notification> takeDue() override;
 
     // What the front end draws.
     bool splashHidden() const { return splashHidden_; }

@@ -1,5 +1,9 @@
 #include "platform/fake/RecordingHost.h"
 
+#include <algorithm>
+
+#include "engine/Clock.h"
+
 namespace qm {
 
 namespace {
@@ -30,18 +34,36 @@ void RecordingHost::setupNotification(const std::string& title, const std::strin
                                       int32_t id, bool f1, bool f2, bool f3, bool f4, bool f5,
                                       const std::string& extra) {
     recordNotification("setupNotification", title, message, delaySeconds, id, f1, f2, f3, f4, f5, extra);
+    if (clock_) schedule_[id] = {{id, title, message, dueTicksAfter(clock_->nowTicks(), delaySeconds, id)}};
 }
 
 void RecordingHost::cancleNotification(const std::string& title, const std::string& message, int64_t delaySeconds,
                                        int32_t id, bool f1, bool f2, bool f3, bool f4, bool f5,
                                        const std::string& extra) {
     recordNotification("cancleNotification", title, message, delaySeconds, id, f1, f2, f3, f4, f5, extra);
+    schedule_.erase(id);
 }
 
 std::string RecordingHost::getCallBackOfNotification(int32_t id) {
     record("getCallBackOfNotification", {std::to_string(id)});
-    auto it = callbacks_.find(id);
-    return it == callbacks_.end() ? "0" : it->second;
+    if (auto it = callbacks_.find(id); it != callbacks_.end()) return it->second;
+    auto due = schedule_.find(id);
+    if (due == schedule_.end() || !clock_) return "0";
+    return std::to_string(secondsUntilDue(due->second.n.dueTicks, clock_->nowTicks()));
+}
+
+std::vector<Notification> RecordingHost::takeDue() {
+    std::vector<Notification> out;
+    if (!clock_) return out;
+    int64_t now = clock_->nowTicks();
+    for (auto& [id, s] : schedule_)
+        if (!s.handedOut && s.n.dueTicks <= now) {
+            s.handedOut = true;
+            out.push_back(s.n);
+        }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Notification& a, const Notification& b) { return a.dueTicks < b.dueTicks; });
+    return out;
 }
 
 bool RecordingHost::isLogin() {

@@ -7,9 +7,15 @@
 
 namespace qm {
 
-// A host for tests: records every call in order and answers from a script.
+class WallClock;
+
+// A host for tests: records every call in order and answers from a script. Given a clock, it
+// also keeps the notification schedule as a device would: answers the seconds left for an id
+// that has no scripted answer and hands out due notifications (asking for them is not recorded).
 class RecordingHost : public HostActivity {
 public:
+    explicit RecordingHost(const WallClock* clock = nullptr) : clock_(clock) {}
+
     struct Call {
         std::string op;
         std::vector<std::string> args;  // as text: numbers in decimal, flags "true"/"false"
@@ -22,6 +28,7 @@ public:
     void cancleNotification(const std::string& title, const std::string& message, int64_t delaySeconds, int32_t id,
                             bool f1, bool f2, bool f3, bool f4, bool f5, const std::string& extra) override;
     std::string getCallBackOfNotification(int32_t id) override;
+    std::vector<Notification> takeDue() override;
     bool isLogin() override;
     void onSignInButtonClicked() override;
     void getAllAcheievement() override;
@@ -35,7 +42,7 @@ public:
     std::string packageName() override;
     std::string versionName() override;
 
-    // Script. An id without a scripted answer answers "0".
+    // Script. An id without a scripted answer answers from the schedule, else "0".
     void setCallback(int32_t id, std::string answer) { callbacks_[id] = std::move(answer); }
     void setLogin(bool signedIn) { login_ = signedIn; }
     void setIdentity(std::string androidId, std::string packageName, std::string versionName);
@@ -53,6 +60,12 @@ private:
                             int64_t delaySeconds, int32_t id, bool f1, bool f2, bool f3, bool f4, bool f5,
                             const std::string& extra);
 
+    struct Scheduled {
+        Notification n;
+        bool handedOut = false;
+    };
+    const WallClock* clock_;
+    std::map<int32_t, Scheduled> schedule_;
     std::vector<Call> calls_;
     std::map<int32_t, std::string> callbacks_;
     bool login_ = false;
