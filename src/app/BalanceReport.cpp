@@ -15,6 +15,7 @@
 #include "platform/desktop/SqliteStore.h"
 #include "progression/ItemUnlock.h"
 #include "render/Screenshot.h"
+#include "state/StateKeys.h"
 
 namespace qm {
 
@@ -35,26 +36,26 @@ struct RunResult {
 bool prepareLevelState(const std::string& dataDir, int level, const BalanceOptions& o, std::string* error) {
     auto store = SqliteStore::open(dataDir + "/state.db", error);
     if (!store) return false;
-    std::vector<int> open(kMarketLevelCount, 0);
+    std::vector<int> open(kLevelCount, 0);
     for (int l = 0; l < level; ++l) open[size_t(l)] = 1;
-    setIntArray(*store, "levelDetail", open);
-    setIntArray(*store, "levelBatch", std::vector<int>(kMarketLevelCount, 0));
-    store->setInt("isTutorial_MarketActive", 0);
-    store->setText("privacyPolicy", "true");
-    std::vector<int> stock(15, 0);
+    setIntArray(*store, keys::levelDetail, open);
+    setIntArray(*store, keys::levelBatch, std::vector<int>(kLevelCount, 0));
+    store->setInt(keys::isTutorial_MarketActive, 0);
+    store->setText(keys::privacyPolicy, "true");
+    std::vector<int> stock(kItemCount, 0);
     int total = 0;
-    for (int item = 1; item <= 15; ++item) {
+    for (int item = 1; item <= kItemCount; ++item) {
         bool unlocked = itemUnlockLevel(item) <= level;
-        store->setInt("counter" + std::to_string(item) + "_Bought", unlocked ? 1 : 0);
+        store->setInt(keys::counterBought(item), unlocked ? 1 : 0);
         if (unlocked && o.fullStock) {
             stock[size_t(item - 1)] = kFullStockPerItem;
             total += kFullStockPerItem;
         }
     }
-    setIntArray(*store, "MarketStoreItemsCount", stock);
-    store->setInt("MarketStoreCurrentCount", total);
-    for (int n = 1; n <= 19; ++n) store->setInt("counter" + std::to_string(n) + "_upgradeNo", o.upgrades);
-    store->setInt("cart_upgradeNo", o.upgrades);
+    setIntArray(*store, keys::MarketStoreItemsCount, stock);
+    store->setInt(keys::MarketStoreCurrentCount, total);
+    for (int n = 1; n <= kCounterCount; ++n) store->setInt(keys::counterUpgradeNo(n), o.upgrades);
+    store->setInt(keys::cart_upgradeNo, o.upgrades);
     return true;
 }
 
@@ -90,7 +91,7 @@ RunResult playOnce(int level, int run, const BalanceOptions& o) {
                 r.earnings = state.levelCurrentEarnings;
                 r.served = state.currentServeCustomer;
                 r.taps = pilot.taps();
-                auto badges = getIntArray(game.store(), "levelBatch");
+                auto badges = getIntArray(game.store(), keys::levelBatch);
                 r.won = size_t(level) <= badges.size() && badges[size_t(level - 1)] == 1;
             } else {
                 logError("balance run did not start: " + why);
@@ -159,7 +160,7 @@ bool parseLevelRange(const std::string& text, int& first, int& last) {
     int n = std::sscanf(text.c_str(), "%d%c%d%c", &a, &dash, &b, &extra);
     if (n == 1) b = a;
     else if (n != 3 || dash != '-') return false;
-    if (a < 1 || b > kMarketLevelCount || a > b) return false;
+    if (a < 1 || b > kLevelCount || a > b) return false;
     first = a;
     last = b;
     return true;

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "platform/KeyValueStore.h"
 #include "platform/StateHelpers.h"
+#include "state/StateKeys.h"
 #include "shell/Prompts.h"
 #include "shell/SoundController.h"
 #include "shell/SoundSettings.h"
@@ -19,7 +20,7 @@ namespace {
 
 bool farmTutorialRuns(Engine& engine) {
     KeyValueStore* store = engine.service<KeyValueStore>();
-    return store && getFlag(*store, "isTutorialActive");
+    return store && getFlag(*store, keys::isTutorialActive);
 }
 
 void setLabel(Node* root, const char* path, const std::string& text) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <vector>
 
+#include "state/StateKeys.h"
+
 namespace qm {
 
 class countersDetail;
@@ -8,7 +10,7 @@ class countersDetail;
 // The running market level's shared values: one set per level, reset by the level controller
 // when the market scene opens and read by the counters, customers and the cart.
 struct MarketLevelState {
-    static constexpr int kItems = 15;
+    static constexpr int kItems = kItemCount;
 
     bool isStopEverything = false;   // the floor is frozen: walkers, counters and patience stop
     bool isCountersClickAble = true; // counters accept taps

@@ -8,7 +8,7 @@ namespace {
 
 // Kept exactly as designed: levels 13, 28, 50 and 52 do not add up (orders against units,
 // customers against order entries) and the game plays them that way.
-constexpr std::array<MarketLevelRow, kMarketLevelCount> kRows = {{
+constexpr std::array<MarketLevelRow, kLevelCount> kRows = {{
     {1, 3, 2, 10, 45, 2, 0, 0, {{{1, 1}, {7, 1}}}},
     {2, 1, 4, 3, 44, 4, 0, 0, {{{1, 2}, {7, 1}, {10, 1}}}},
     {3, 2, 4, 50, 55, 3, 1, 0, {{{1, 1}, {4, 1}, {7, 1}, {10, 2}}}},
@@ -84,7 +84,7 @@ constexpr std::array<MarketLevelRow, kMarketLevelCount> kRows = {{
 } // namespace
 
 const MarketLevelRow* marketLevelRow(int levelNo) {
-    if (levelNo < 1 || levelNo > kMarketLevelCount) return nullptr;
+    if (levelNo < 1 || levelNo > kLevelCount) return nullptr;
     return &kRows[std::size_t(levelNo - 1)];
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
 
+#include "state/StateKeys.h"
+
 namespace qm {
 
 // One item asked for by a level: item number (1-15) and units; item 0 marks an unused slot.
@@ -17,10 +19,8 @@ struct MarketLevelRow {
     int target;       // coins (types 2, 3, 4)
     int time;         // seconds; 0 runs no clock
     int withOrder1, withOrder2, withOrder3;
-    std::array<LevelItemUnits, 15> asked;
+    std::array<LevelItemUnits, kItemCount> asked;
 };
-
-inline constexpr int kMarketLevelCount = 70;
 
 // The row of a level 1-70; null for any other number.
 const MarketLevelRow* marketLevelRow(int levelNo);

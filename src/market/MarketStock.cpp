@@ -15,15 +15,13 @@
 namespace qm {
 
 namespace {
-constexpr const char* kStockKey = "MarketStoreItemsCount";
-constexpr const char* kTotalKey = "MarketStoreCurrentCount";
 constexpr int kItems = MarketLevelState::kItems;
 
 std::vector<int> readStock(KeyValueStore& store) {
-    std::vector<int> stock = getIntArray(store, kStockKey);
+    std::vector<int> stock = getIntArray(store, keys::MarketStoreItemsCount);
     if (stock.size() != size_t(kItems)) {
-        if (store.hasKey(kStockKey))
-            logWarn(std::string(kStockKey) + " holds " + std::to_string(stock.size()) + " entries; missing ones read as 0");
+        if (store.hasKey(keys::MarketStoreItemsCount))
+            logWarn(std::string(keys::MarketStoreItemsCount) + " holds " + std::to_string(stock.size()) + " entries; missing ones read as 0");
         stock.resize(size_t(kItems), 0);
     }
     return stock;
@@ -41,8 +39,8 @@ void changeSavedStock(Engine& engine, int itemNo, int delta) {
     int& units = stock[size_t(itemNo - 1)];
     const int before = units;
     units = std::max(0, units + delta);
-    setIntArray(*store, kStockKey, stock);
-    store->setInt(kTotalKey, std::max(0, store->getInt(kTotalKey, 0) + (units - before)));
+    setIntArray(*store, keys::MarketStoreItemsCount, stock);
+    store->setInt(keys::MarketStoreCurrentCount, std::max(0, store->getInt(keys::MarketStoreCurrentCount, 0) + (units - before)));
     if (AlStateKey::instance) AlStateKey::instance->MarketStoreItemsCount = stock;
 }
 

@@ -16,7 +16,7 @@ int cartHandling::capacityFor(int level) { return level >= 1 && level <= 3 ? 4 *
 
 void cartHandling::start() {
     KeyValueStore* store = engine().service<KeyValueStore>();
-    const int level = store ? store->getInt("cart_upgradeNo", 1) : 1;
+    const int level = store ? store->getInt(keys::cart_upgradeNo, 1) : 1;
     if (int cap = capacityFor(level)) cartCapacity = cap;
     else logWarn("cart_upgradeNo holds " + std::to_string(level) + ", not a cart level; the cart keeps " +
                  std::to_string(cartCapacity) + " places");

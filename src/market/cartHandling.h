@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "state/StateKeys.h"
 
 namespace qm {
 
@@ -9,7 +10,7 @@ namespace qm {
 // (4 x level + 4; a level outside 1-3 keeps the capacity the scene gives).
 class cartHandling : public Component {
 public:
-    static constexpr int kItems = 15;
+    static constexpr int kItems = kItemCount;
 
     std::vector<int> cartItemsCount = std::vector<int>(kItems, 0);
     int cartCapacity = 8;

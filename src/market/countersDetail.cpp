@@ -110,10 +110,10 @@ void countersDetail::awake() {
 void countersDetail::readLevel() {
     KeyValueStore* store = engine().service<KeyValueStore>();
     int level = 1;
-    if (store && counterNo >= 1 && counterNo <= AlStateKey::kCounterCount)
-        level = store->getInt(AlStateKey::counterKey(counterNo, "_upgradeNo"), 1);
+    if (store && counterNo >= 1 && counterNo <= kCounterCount)
+        level = store->getInt(keys::counterUpgradeNo(counterNo), 1);
     if (level < 1 || level > 3) {
-        logWarn(AlStateKey::counterKey(counterNo, "_upgradeNo") + " holds " + std::to_string(level) +
+        logWarn(keys::counterUpgradeNo(counterNo) + " holds " + std::to_string(level) +
                 ", not a counter level; the counter stands at level 1");
         level = 1;
     }

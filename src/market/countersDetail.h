@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "market/rowAndColWaypoint.h"
+#include "state/StateKeys.h"
 
 namespace qm {
 
@@ -17,7 +18,7 @@ class dropedBasketHandling;
 // it, its grass, and the player's service timer while the cart stands at it.
 class countersDetail : public Component, public CounterRouting {
 public:
-    static constexpr int kItemCounters = 15;
+    static constexpr int kItemCounters = kItemCount;
     static constexpr int kReception = 16;
     static constexpr int kStore = 17;
     static constexpr int kBaskets = 18;

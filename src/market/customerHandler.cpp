@@ -203,7 +203,7 @@ void customerHandler::takeUnit(countersDetail* at) {
     const int item = at->itemNo();
     at->resetCounterItems(1, 0);
     changeSavedStock(engine(), item, -1);
-    addToKey(engine(), "sellInMarket_achievement", 1);
+    addToKey(engine(), keys::sellInMarket_achievement, 1);
     if (item >= 1 && item <= countersDetail::kItemCounters)
         currentBill += countersDetail::unitPrice(item, at->isGrassOn) + patienceBonus(currentTime);
     if (cartFill) cartFill->setActive(true);
@@ -214,11 +214,11 @@ void customerHandler::takeUnit(countersDetail* at) {
 
 void customerHandler::payAtReception() {
     auto& level = MarketLevelState::current();
-    addToKey(engine(), "Total_cash", currentBill);
+    addToKey(engine(), keys::Total_cash, currentBill);
     level.levelCurrentEarnings += currentBill;
     level.currentServeCustomer += 1;
     if (auto* mgh = market_GameplayHandling::instance) mgh->customerPaid();
-    addToKey(engine(), "serveCustomerMarket_achievement", 1);
+    addToKey(engine(), keys::serveCustomerMarket_achievement, 1);
     currentBill = 0;
     isOrderCompleted = true;
     countersDetail* reception = firstCounter();
@@ -351,7 +351,7 @@ void customerHandler::returnHeldItemsToStore() {
     for (int item : currentHoldItemNo)
         if (item >= 1 && item <= MarketLevelState::kItems) {
             ++counts[size_t(item - 1)];
-            addToKey(engine(), "sellInMarket_achievement", -1);
+            addToKey(engine(), keys::sellInMarket_achievement, -1);
         }
     currentHoldItemNo.clear();
     Market_DataHandler* mdh = data();

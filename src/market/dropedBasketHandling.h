@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "state/StateKeys.h"
 
 namespace qm {
 
@@ -11,7 +12,7 @@ class countersDetail;
 // the items it had taken. Tapping it is tapping its counter.
 class dropedBasketHandling : public Component {
 public:
-    static constexpr int kItems = 15;
+    static constexpr int kItems = kItemCount;
 
     std::vector<int> itemDroped;                          // item numbers, as dropped
     std::vector<int> itemsCount = std::vector<int>(kItems, 0);  // units of item N at index N - 1

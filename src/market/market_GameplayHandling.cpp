@@ -149,7 +149,7 @@ void market_GameplayHandling::awake() {
     auto& level = MarketLevelState::current();
     level.reset();
     KeyValueStore* s = store();
-    level.isTutorial = s && getFlag(*s, "isTutorial_MarketActive");
+    level.isTutorial = s && getFlag(*s, keys::isTutorial_MarketActive);
 }
 
 void market_GameplayHandling::onDestroy() {
@@ -175,7 +175,7 @@ void market_GameplayHandling::start() {
 
     if (level.isTutorial) giveTutorialStock();
     if (KeyValueStore* s = store()) {
-        std::vector<int> stock = getIntArray(*s, "MarketStoreItemsCount");
+        std::vector<int> stock = getIntArray(*s, keys::MarketStoreItemsCount);
         stock.resize(size_t(kItems), 0);
         level.MarketStoreItemsCount_temp = stock;
     }
@@ -206,7 +206,7 @@ void market_GameplayHandling::showOwnedCounters() {
     for (int n = 1; n <= kCounters; ++n) {
         countersDetail* counter = AllCounters[size_t(n - 1)];
         if (!counter) continue;
-        const bool owned = s && s->getInt(AlStateKey::counterKey(n, "_Bought"), 0) == 1;
+        const bool owned = s && s->getInt(keys::counterBought(n), 0) == 1;
         counter->node()->setActive(owned);
         if (!owned)
             if (Node* shadow = engine().find("bg/shadow/" + std::to_string(n))) shadow->setActive(false);
@@ -245,7 +245,7 @@ void market_GameplayHandling::showTargetPrompt() {
     default: placeAt(customers, -10); placeAt(coins, 100); placeAt(time, 330); break;
     }
     bool wonBefore = false;
-    if (KeyValueStore* s = store()) wonBefore = isLevelWon(getIntArray(*s, kLevelBatchKey), level);
+    if (KeyValueStore* s = store()) wonBefore = isLevelWon(getIntArray(*s, keys::levelBatch), level);
     showMarketPart(prompt, "unfill_batch/fill_batch", wonBefore);
     openPrompt(*this, target_panel);
 }
@@ -531,7 +531,7 @@ void market_GameplayHandling::checkForLevelOver() {
     cancelInvoke("timerTick");
     setShown(LevelOverPanel, true);
     KeyValueStore* s = store();
-    if (s) setFlag(*s, "isTutorial_MarketActive", false);
+    if (s) setFlag(*s, keys::isTutorial_MarketActive, false);
     level.isTutorial = false;
     for (Node* panel : {tutorial_panel, MarketStore_panel, MarketStoreBtn_panel, pause_Panel}) setShown(panel, false);
     const bool win = won();
@@ -541,7 +541,7 @@ void market_GameplayHandling::checkForLevelOver() {
         engine().timeScale = 0;
         SoundController::play("levelFailSound");
     }
-    const bool loadFromServer = s && (!s->hasKey("isLoadFromServer") || getFlag(*s, "isLoadFromServer"));
+    const bool loadFromServer = s && (!s->hasKey(keys::isLoadFromServer) || getFlag(*s, keys::isLoadFromServer));
     if (!loadFromServer) MarketOutbound::get().requestCloudSave();
 }
 
@@ -571,26 +571,26 @@ void market_GameplayHandling::recordWin(KeyValueStore& s) {
     std::vector<int> detail = loadOrSeedLevelDetail(s);
     if (level >= 1 && level < kLastLevel && size_t(level) < detail.size()) {
         detail[size_t(level)] = 1;  // the next level opens
-        setIntArray(s, kLevelDetailKey, detail);
+        setIntArray(s, keys::levelDetail, detail);
     }
     std::vector<int> batch = loadOrSeedLevelBatch(s);
     if (level >= 1 && size_t(level) <= batch.size()) {
         batch[size_t(level - 1)] = 1;
-        setIntArray(s, kLevelBatchKey, batch);
+        setIntArray(s, keys::levelBatch, batch);
     } else {
         logWarn("market: level " + std::to_string(level) + " was won but has no badge to set");
     }
-    addToKey(engine(), "winCoins_achievement", earned);
-    addToKey(engine(), "leaderBoardScore", earned);
-    MarketOutbound::get().reportLeaderboardScore(s.getInt("leaderBoardScore", 0));
+    addToKey(engine(), keys::winCoins_achievement, earned);
+    addToKey(engine(), keys::leaderBoardScore, earned);
+    MarketOutbound::get().reportLeaderboardScore(s.getInt(keys::leaderBoardScore, 0));
     SoundController::play("levelcompleteSound");
-    if (getFlag(s, "isRateUsDone")) {
-        int count = s.getInt("rateUsCount", 0) + 1;
+    if (getFlag(s, keys::isRateUsDone)) {
+        int count = s.getInt(keys::rateUsCount, 0) + 1;
         if (count > 4) {
             count = 0;
             invoke("enableRateUs", float(rateUsDelay));
         }
-        s.setInt("rateUsCount", count);
+        s.setInt(keys::rateUsCount, count);
     }
     MarketOutbound::get().requestInterstitial();
 }
@@ -609,7 +609,7 @@ void market_GameplayHandling::WV_Win_reward() {
     is_reward_double = true;
     const int earned = MarketLevelState::current().levelCurrentEarnings;
     if (Node* l = engine().find("UI Root/LevelOverPanel/prompt/level_win/lower/level_earning")) l->setText(std::to_string(2 * earned));
-    addToKey(engine(), "Total_cash", earned);
+    addToKey(engine(), keys::Total_cash, earned);
 }
 
 // The market tutorial
@@ -670,7 +670,7 @@ void market_GameplayHandling::giveTutorialStock() {
     if (!s || !MDH) return;
     const int orders = std::max(0, MDH->customerWithOrder1) + 2 * std::max(0, MDH->customerWithOrder2) +
                        3 * std::max(0, MDH->customerWithOrder3);
-    std::vector<int> stock = getIntArray(*s, "MarketStoreItemsCount");
+    std::vector<int> stock = getIntArray(*s, keys::MarketStoreItemsCount);
     stock.resize(size_t(kItems), 0);
     for (auto [item, needed] : {std::pair{kCarrot, std::min(orders, 1)}, std::pair{kBanana, orders - 1}}) {
         const int missing = needed - stock[size_t(item - 1)];

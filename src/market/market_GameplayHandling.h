@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "state/StateKeys.h"
 
 namespace qm {
 
@@ -17,9 +18,9 @@ class PlayerHandler;
 class market_GameplayHandling : public Component {
 public:
     static market_GameplayHandling* instance;
-    static constexpr int kItems = 15;
-    static constexpr int kCounters = 19;
-    static constexpr int kLastLevel = 70;
+    static constexpr int kItems = kItemCount;
+    static constexpr int kCounters = kCounterCount;
+    static constexpr int kLastLevel = kLevelCount;
 
     Market_DataHandler* MDH = nullptr;
     PlayerHandler* PH = nullptr;

@@ -48,17 +48,17 @@ std::vector<int> firstStartLevelDetail() {
 std::vector<int> firstStartLevelBatch() { return std::vector<int>(size_t(kLevelCount), 0); }
 
 std::vector<int> loadOrSeedLevelDetail(KeyValueStore& store) {
-    return loadOrSeed(store, kLevelDetailKey, firstStartLevelDetail(), true);
+    return loadOrSeed(store, keys::levelDetail, firstStartLevelDetail(), true);
 }
 
 std::vector<int> loadOrSeedLevelBatch(KeyValueStore& store) {
-    return loadOrSeed(store, kLevelBatchKey, firstStartLevelBatch(), false);
+    return loadOrSeed(store, keys::levelBatch, firstStartLevelBatch(), false);
 }
 
 std::vector<int> readLevelDetail(KeyValueStore& store) {
-    if (!store.hasKey(kLevelDetailKey)) return firstStartLevelDetail();
-    std::vector<int> values = getIntArray(store, kLevelDetailKey);
-    repair(values, kLevelDetailKey, !values.empty(), true);
+    if (!store.hasKey(keys::levelDetail)) return firstStartLevelDetail();
+    std::vector<int> values = getIntArray(store, keys::levelDetail);
+    repair(values, keys::levelDetail, !values.empty(), true);
     return values;
 }
 

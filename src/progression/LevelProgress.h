@@ -2,15 +2,14 @@
 #include <string>
 #include <vector>
 
+#include "state/StateKeys.h"
+
 namespace qm {
 
 class KeyValueStore;
 
 // The level ladder's two stored arrays: "levelDetail" (1 = level open) and "levelBatch"
 // (1 = level won), index i for level i + 1.
-inline constexpr int kLevelCount = 70;
-inline constexpr const char* kLevelDetailKey = "levelDetail";
-inline constexpr const char* kLevelBatchKey = "levelBatch";
 
 std::vector<int> firstStartLevelDetail();  // level 1 open, the rest locked
 std::vector<int> firstStartLevelBatch();   // nothing won

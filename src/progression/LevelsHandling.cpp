@@ -13,6 +13,7 @@
 #include "shell/Prompts.h"
 #include "shell/SceneNames.h"
 #include "shell/SoundController.h"
+#include "state/StateKeys.h"
 
 namespace qm {
 
@@ -23,10 +24,6 @@ int LevelsHandling::selectedLevel = 0;
 bool LevelsHandling::openOnArrival = false;
 
 namespace {
-
-constexpr const char* kFarmTutorialKey = "isTutorialActive";
-constexpr const char* kMarketTutorialKey = "isTutorial_MarketActive";
-constexpr const char* kMarketStockKey = "MarketStoreItemsCount";
 
 // Target prompt parts the code reaches by path.
 constexpr const char* kItemBg = "prompt/item_bg";
@@ -98,7 +95,7 @@ KeyValueStore* LevelsHandling::store() const { return engine().service<KeyValueS
 
 bool LevelsHandling::farmTutorialRuns() const {
     KeyValueStore* s = store();
-    return s && getFlag(*s, kFarmTutorialKey);
+    return s && getFlag(*s, keys::isTutorialActive);
 }
 
 void LevelsHandling::awake() {
@@ -279,7 +276,7 @@ void LevelsHandling::levelBtn_click(Node* button) {
     checkForLevelCondition();
     // Choosing a level is the farm tutorial's last step; from here the player can only go on.
     bool tutorial = farmTutorialRuns();
-    if (tutorial) setFlag(*store(), kFarmTutorialKey, false);
+    if (tutorial) setFlag(*store(), keys::isTutorialActive, false);
     setShown(target_panel, kCrossBtn, !tutorial);
 }
 
@@ -317,9 +314,9 @@ void LevelsHandling::dataEntry(int levelNo) {
 void LevelsHandling::checkForLevelCondition() {
     sortageItem.clear();
     std::vector<int> stock;
-    if (KeyValueStore* s = store()) stock = getIntArray(*s, kMarketStockKey);
+    if (KeyValueStore* s = store()) stock = getIntArray(*s, keys::MarketStoreItemsCount);
     if (stock.size() != size_t(kItemCount))
-        logWarn("LevelsHandling: \"" + std::string(kMarketStockKey) + "\" holds " + std::to_string(stock.size()) +
+        logWarn("LevelsHandling: \"" + std::string(keys::MarketStoreItemsCount) + "\" holds " + std::to_string(stock.size()) +
                 " entries, expected 15; missing entries read as 0");
     std::array<int, kItemCount> asked{};
     std::copy_n(countersItemRequestNo.begin(), std::min(countersItemRequestNo.size(), asked.size()), asked.begin());
@@ -365,7 +362,7 @@ void LevelsHandling::goBtn() {
     } else {
         logWarn("LevelsHandling: no loading panel");
     }
-    if (farmTutorialRuns()) setFlag(*store(), kFarmTutorialKey, false);
+    if (farmTutorialRuns()) setFlag(*store(), keys::isTutorialActive, false);
     SoundController::play("targetStartButton");
     if (barFill) barFill->setFill(0);
     startSequence("barFill_anim", runLoadingBar(barFill, [this] { loadGamePlay(); }));
@@ -377,7 +374,7 @@ const char* LevelsHandling::sceneAfterGo(bool marketTutorialPending) {
 
 void LevelsHandling::loadGamePlay() {
     KeyValueStore* s = store();
-    const std::string scene = sceneAfterGo(s && getFlag(*s, kMarketTutorialKey));
+    const std::string scene = sceneAfterGo(s && getFlag(*s, keys::isTutorial_MarketActive));
     logInfo("level " + std::to_string(selectedLevel) + ": opening " + scene);
     engine().loadScene(scene);
     startSequence("checkSceneLeft", checkSceneLeft(scene));

@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "state/StateKeys.h"
 
 namespace qm {
 
@@ -22,7 +23,6 @@ class KeyValueStore;
 class LevelsHandling : public Component {
 public:
     static constexpr int kPageCount = 12;
-    static constexpr int kItemCount = 15;
     static constexpr double kPanelDelay = 0.12;
     static constexpr Color kOpenColour{0.094f, 0.77f, 1.0f, 1.f};
     static constexpr Color kLockedColour{0.6f, 0.6f, 0.6f, 1.f};

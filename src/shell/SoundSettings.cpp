@@ -4,16 +4,17 @@
 #include "engine/Log.h"
 #include "platform/KeyValueStore.h"
 #include "state/AlStateKey.h"
+#include "state/StateKeys.h"
 
 namespace qm {
 
 const char* settingKey(Setting s) {
     switch (s) {
-    case Setting::Music: return "isSound";
-    case Setting::Effects: return "isSfx";
-    case Setting::Vibration: return "isVibration";
+    case Setting::Music: return keys::isSound;
+    case Setting::Effects: return keys::isSfx;
+    case Setting::Vibration: return keys::isVibration;
     }
-    return "isSound";
+    return keys::isSound;
 }
 
 static int* mirrorOf(Setting s) {

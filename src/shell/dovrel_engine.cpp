@@ -7,6 +7,7 @@
 #include "platform/KeyValueStore.h"
 #include "shell/LoadingBar.h"
 #include "shell/SceneNames.h"
+#include "state/StateKeys.h"
 
 namespace qm {
 
@@ -58,7 +59,7 @@ Task dovrel_engine::splash() {
     co_await wait(kSplashSeconds);
     KeyValueStore* store = engine().service<KeyValueStore>();
     if (!store) logError("dovrel_engine: no state store; asking for the privacy policy");
-    if (!store || !store->hasKey(kPrivacyKey)) {
+    if (!store || !store->hasKey(keys::privacyPolicy)) {
         if (privacypolicyPrompt) privacypolicyPrompt->setActive(true);
         else logWarn("dovrel_engine: no privacy panel; loading on");
         hideSplash();
@@ -80,7 +81,7 @@ void dovrel_engine::showLoadingAndRunBar() {
 void dovrel_engine::privacyAccept() {
     showLoadingAndRunBar();
     if (privacypolicyPrompt) privacypolicyPrompt->setActive(false);
-    if (KeyValueStore* store = engine().service<KeyValueStore>()) store->setText(kPrivacyKey, "true");
+    if (KeyValueStore* store = engine().service<KeyValueStore>()) store->setText(keys::privacyPolicy, "true");
     else logError("dovrel_engine: no state store; the privacy acceptance is not kept");
 }
 

@@ -12,7 +12,6 @@ namespace qm {
 class dovrel_engine : public Component {
 public:
     static constexpr double kSplashSeconds = 2.0;
-    static constexpr const char* kPrivacyKey = "privacyPolicy";
     static constexpr const char* kTitleSoundPath = "Engine/SoundController/titleSound";
 
     // The boot component of this run, or null.

@@ -24,15 +24,6 @@ const std::array<std::string, 10> AlStateKey::loadingTips = {
     "Don't forget to serve your farm customers to earn extra profit.",
 };
 
-const std::array<std::string, 28> AlStateKey::deco_itemsKey = {
-    "BigHeart", "SmallHeart", "TreeHeart1", "TreeHeart2", "BlueTree1",
-    "BlueTree2", "DarkBlueTree1", "DarkBlueTree2", "DarkBlueTree3", "DarkBlueTree4",
-    "SunFlower1", "SunFlower2", "SunFlower3", "Drum", "SilverPole",
-    "Banches", "Fench1", "Fench2", "DogHouse", "ParkGate",
-    "Pond", "Bridgeextra", "BridgeMain", "Teapot", "playHutPark",
-    "playGatePark", "fishPole", "mainGate",
-};
-
 const std::array<std::string, 28> AlStateKey::deco_itemsNameKey = {
     "Big Heart Bush", "Small Heart Bush", "Flower Tree", "Flower Tree",
     "Winter Tree", "Winter Tree", "Sapphire Tree", "Sapphire Tree",
@@ -43,23 +34,8 @@ const std::array<std::string, 28> AlStateKey::deco_itemsNameKey = {
     "Saw hut", "Park Entrance", "FishPole", "Main Entrance",
 };
 
-const std::array<std::string, 4> AlStateKey::deco_statueKey = {"pigStatue", "henStatue", "cowStatue", "crapStatue"};
 const std::array<std::string, 4> AlStateKey::deco_statueNameKey = {"Pig Statue", "Hen Statue", "Cow Statue",
                                                                    "Crab Statue"};
-const std::array<std::string, 3> AlStateKey::cropKinds = {"Vegtable", "Plant", "Fruit"};
-
-std::string AlStateKey::cropKey(const std::string& kind, int type, const std::string& suffix) {
-    return kind + std::to_string(type) + suffix;
-}
-
-std::string AlStateKey::cropPlotKey(const std::string& kind, int type, int plot, const std::string& suffix) {
-    return kind + std::to_string(type) + std::to_string(plot) + suffix;
-}
-
-std::string AlStateKey::counterKey(int n, const std::string& suffix) { return "counter" + std::to_string(n) + suffix; }
-
-std::string AlStateKey::factoryKey(int n, const std::string& suffix) { return "Factory" + std::to_string(n) + suffix; }
-
 const std::string& AlStateKey::randomTip(Random& random) {
     return loadingTips[size_t(random.range(0, int(loadingTips.size())))];
 }
@@ -127,101 +103,101 @@ void AlStateKey::applyDefaults(KeyValueStore& s, const WallClock& clock) {
     isSound = isSfx = isVibration = 1;
 
     // 2. Player, tutorials, currencies, farm store, truck, fertilizer.
-    textIfAbsent(s, "PlayerName", "");
-    intIfAbsent(s, "isTutorialActive", 1);
-    intIfAbsent(s, "isTutorial_MarketActive", 1);
-    intIfAbsent(s, "TutorialActiveStep", 0);
-    intIfAbsent(s, "clickedObjectNo", 0);
-    intIfAbsent(s, "Total_cash", 500);
-    intIfAbsent(s, "Total_gem", 50);
-    intIfAbsent(s, "FarmMainBuildingActive", 0);
-    intIfAbsent(s, "FarmStoreUpgradeNo", 0);
-    intIfAbsent(s, "FarmStoreLimit", 50);
-    intIfAbsent(s, "FarmStoreCurrentCount", 0);
-    intIfAbsent(s, "TruckUpgradeNo", 1);
-    intIfAbsent(s, "TruckCapacity", 10);
-    intIfAbsent(s, "TruckInMarket", 0);
-    intIfAbsent(s, "fertilizer_Quantity", 10);
+    textIfAbsent(s, keys::PlayerName, "");
+    intIfAbsent(s, keys::isTutorialActive, 1);
+    intIfAbsent(s, keys::isTutorial_MarketActive, 1);
+    intIfAbsent(s, keys::TutorialActiveStep, 0);
+    intIfAbsent(s, keys::clickedObjectNo, 0);
+    intIfAbsent(s, keys::Total_cash, 500);
+    intIfAbsent(s, keys::Total_gem, 50);
+    intIfAbsent(s, keys::FarmMainBuildingActive, 0);
+    intIfAbsent(s, keys::FarmStoreUpgradeNo, 0);
+    intIfAbsent(s, keys::FarmStoreLimit, 50);
+    intIfAbsent(s, keys::FarmStoreCurrentCount, 0);
+    intIfAbsent(s, keys::TruckUpgradeNo, 1);
+    intIfAbsent(s, keys::TruckCapacity, 10);
+    intIfAbsent(s, keys::TruckInMarket, 0);
+    intIfAbsent(s, keys::fertilizer_Quantity, 10);
 
     // 3. The farm store's and the truck's arrays.
-    mirrorArray(s, "FarmStoreItemsCount", FarmStoreItemsCount);
-    mirrorArray(s, "TruckItemsCount", TruckItemsCount);
+    mirrorArray(s, keys::FarmStoreItemsCount, FarmStoreItemsCount);
+    mirrorArray(s, keys::TruckItemsCount, TruckItemsCount);
 
     // 4. Decorations and statues, not bought.
-    for (auto& key : deco_itemsKey) intIfAbsent(s, key, 0);
-    for (auto& key : deco_statueKey) intIfAbsent(s, key, 0);
+    for (const char* key : keys::decorations) intIfAbsent(s, key, 0);
+    for (const char* key : keys::statues) intIfAbsent(s, key, 0);
 
     // 5. Crops, factories, farm customers, ship, market store.
-    for (auto& kind : cropKinds) {
+    for (const std::string kind : keys::cropKinds) {
         for (int t = 1; t <= kCropTypesPerKind; ++t) {
-            intIfAbsent(s, cropKey(kind, t, "_isBought"), 0);
-            intIfAbsent(s, cropKey(kind, t, "_baseNo"), 1);
-            textIfAbsent(s, cropKey(kind, t, "_StartedBase"), "");
-            for (int p = 1; p <= kPlotsPerCrop; ++p) textIfAbsent(s, cropPlotKey(kind, t, p, "_StartedTime"), "");
+            intIfAbsent(s, keys::cropIsBought(kind, t), 0);
+            intIfAbsent(s, keys::cropBaseNo(kind, t), 1);
+            textIfAbsent(s, keys::cropStartedBase(kind, t), "");
+            for (int p = 1; p <= kPlotsPerCrop; ++p) textIfAbsent(s, keys::cropPlotStartedTime(kind, t, p), "");
         }
     }
     for (int f = 1; f <= kFactoryCount; ++f) {
-        intIfAbsent(s, factoryKey(f, "_UpgradeNo"), 1);
-        intIfAbsent(s, factoryKey(f, "_Bought"), 0);
-        intIfAbsent(s, factoryKey(f, "_isStarted"), 0);
-        intIfAbsent(s, factoryKey(f, "_currentQuantity"), 0);
+        intIfAbsent(s, keys::factoryUpgradeNo(f), 1);
+        intIfAbsent(s, keys::factoryBought(f), 0);
+        intIfAbsent(s, keys::factoryIsStarted(f), 0);
+        intIfAbsent(s, keys::factoryCurrentQuantity(f), 0);
     }
-    intIfAbsent(s, "CustomerInFarm_no", 0);
-    textIfAbsent(s, "customerStartDate", now);
+    intIfAbsent(s, keys::CustomerInFarm_no, 0);
+    textIfAbsent(s, keys::customerStartDate, now);
     for (int n = 1; n <= kFarmCustomerSlots; ++n) {
-        intIfAbsent(s, "Farm_customerStatus" + std::to_string(n), 0);
-        intIfAbsent(s, "requestingItem" + std::to_string(n), 0);
+        intIfAbsent(s, keys::farmCustomerStatus(n), 0);
+        intIfAbsent(s, keys::requestingItem(n), 0);
     }
-    intIfAbsent(s, "isShipInFarm", 0);
-    intIfAbsent(s, "shipTurnCount", 0);
-    mirrorArray(s, "itemNo_ship", itemNo_ship);
-    mirrorArray(s, "itemNoCount_ship", itemNoCount_ship);
-    mirrorArray(s, "itemsDone_ship", itemsDone_ship);
-    if (s.hasKey("shipCompleteTime")) {
-        shipCompleteTime = s.getInt("shipCompleteTime", shipDefaultTripSeconds);
+    intIfAbsent(s, keys::isShipInFarm, 0);
+    intIfAbsent(s, keys::shipTurnCount, 0);
+    mirrorArray(s, keys::itemNo_ship, itemNo_ship);
+    mirrorArray(s, keys::itemNoCount_ship, itemNoCount_ship);
+    mirrorArray(s, keys::itemsDone_ship, itemsDone_ship);
+    if (s.hasKey(keys::shipCompleteTime)) {
+        shipCompleteTime = s.getInt(keys::shipCompleteTime, shipDefaultTripSeconds);
         if (shipCompleteTime <= 0) {
-            logWarn("state key \"shipCompleteTime\" holds " + std::to_string(shipCompleteTime) +
+            logWarn(std::string("state key \"") + keys::shipCompleteTime + "\" holds " + std::to_string(shipCompleteTime) +
                     ", not a trip length; using " + std::to_string(shipDefaultTripSeconds) + " s");
             shipCompleteTime = shipDefaultTripSeconds;
         }
     } else {
         shipCompleteTime = shipDefaultTripSeconds;
-        s.setInt("shipCompleteTime", shipDefaultTripSeconds);
+        s.setInt(keys::shipCompleteTime, shipDefaultTripSeconds);
     }
-    mirrorArray(s, "MarketStoreItemsCount", MarketStoreItemsCount);
-    intIfAbsent(s, "MarketStoreCurrentCount", 0);
-    intIfAbsent(s, "MarketStoreLimit", 1000);
-    intIfAbsent(s, "MarketStoreUpgradeNo", 1);
+    mirrorArray(s, keys::MarketStoreItemsCount, MarketStoreItemsCount);
+    intIfAbsent(s, keys::MarketStoreCurrentCount, 0);
+    intIfAbsent(s, keys::MarketStoreLimit, 1000);
+    intIfAbsent(s, keys::MarketStoreUpgradeNo, 1);
 
     // 6. Counters: none owned, then the ones that can never be lost, then all at level 1.
-    for (int n = 1; n <= kCounterCount; ++n) intIfAbsent(s, counterKey(n, "_Bought"), 0);
-    for (int n : alwaysOwnedCounters) s.setInt(counterKey(n, "_Bought"), 1);
-    for (int n = 1; n <= kCounterCount; ++n) intIfAbsent(s, counterKey(n, "_upgradeNo"), 1);
+    for (int n = 1; n <= kCounterCount; ++n) intIfAbsent(s, keys::counterBought(n), 0);
+    for (int n : alwaysOwnedCounters) s.setInt(keys::counterBought(n), 1);
+    for (int n = 1; n <= kCounterCount; ++n) intIfAbsent(s, keys::counterUpgradeNo(n), 1);
 
     // 7. Cart, running upgrades, daily bonus.
-    intIfAbsent(s, "cart_upgradeNo", 1);
-    textIfAbsent(s, "UpgradingCounterList", "");
-    textIfAbsent(s, "CurDate3", now);
-    intIfAbsent(s, "currentDay", 0);
+    intIfAbsent(s, keys::cart_upgradeNo, 1);
+    textIfAbsent(s, keys::UpgradingCounterList, "");
+    textIfAbsent(s, keys::CurDate3, now);
+    intIfAbsent(s, keys::currentDay, 0);
 
     // 8. Settings.
-    isSound = settingFlag(s, "isSound");
-    isSfx = settingFlag(s, "isSfx");
-    isVibration = settingFlag(s, "isVibration");
+    isSound = settingFlag(s, keys::isSound);
+    isSfx = settingFlag(s, keys::isSfx);
+    isVibration = settingFlag(s, keys::isVibration);
 
     // 9. Truck trip length from its level.
-    int truckLevel = s.getInt("TruckUpgradeNo", 1);
+    int truckLevel = s.getInt(keys::TruckUpgradeNo, 1);
     if (truckLevel >= 1 && truckLevel <= int(truckTripSeconds.size())) {
         truckCompleteTime = truckTripSeconds[size_t(truckLevel - 1)];
     } else {
-        logWarn("state key \"TruckUpgradeNo\" holds " + std::to_string(truckLevel) +
+        logWarn(std::string("state key \"") + keys::TruckUpgradeNo + "\" holds " + std::to_string(truckLevel) +
                 ", not a truck level; trips take " + std::to_string(truckTripSeconds[0]) + " s");
         truckCompleteTime = truckTripSeconds[0];
     }
 
     // 10. Rating prompt.
-    intIfAbsent(s, "isRateUsDone", 0);
-    intIfAbsent(s, "rateUsCount", 0);
+    intIfAbsent(s, keys::isRateUsDone, 0);
+    intIfAbsent(s, keys::rateUsCount, 0);
 }
 
 } // namespace qm

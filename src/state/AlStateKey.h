@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "state/StateKeys.h"
 
 namespace qm {
 
@@ -22,13 +23,6 @@ public:
 
     void awake() override;
     void onDestroy() override;
-
-    static constexpr int kItemCount = 15;
-    static constexpr int kCounterCount = 19;
-    static constexpr int kFactoryCount = 6;
-    static constexpr int kCropTypesPerKind = 3;
-    static constexpr int kPlotsPerCrop = 6;
-    static constexpr int kFarmCustomerSlots = 4;
 
     // Mirrors of stored arrays; whoever changes the stored array refreshes its mirror. Each
     // always holds its full length (15 per item, 3 per ship box).
@@ -50,16 +44,15 @@ public:
 
     // Constant tables.
     static const std::array<std::string, 10> loadingTips;
-    static const std::array<std::string, 28> deco_itemsKey;
+    // Names shown, by decoration number - 1, beside keys::decorations.
     static const std::array<std::string, 28> deco_itemsNameKey;
-    // Coins, by decoration number - 1, beside deco_itemsKey.
+    // Coins, by decoration number - 1, beside keys::decorations.
     static constexpr std::array<int, 28> deco_BuyValue = {
         100, 200, 300, 400, 400, 500, 700, 123, 455, 400,
         100, 200, 300, 400, 399, 500, 0, 0, 455, 400,
         400, 339, 500, 350, 123, 455, 400, 0,
     };
-    static const std::array<std::string, 4> deco_statueKey;
-    static const std::array<std::string, 4> deco_statueNameKey;
+    static const std::array<std::string, 4> deco_statueNameKey;  // beside keys::statues
     // Coins for the statue upgrade from level 0, 1, 2.
     static constexpr std::array<std::array<int, 3>, 4> statueUpgradeValue = {
         {{100, 200, 300}, {300, 400, 500}, {400, 500, 600}, {500, 600, 700}}};
@@ -78,14 +71,6 @@ public:
     static constexpr std::array<int, 15> itemsGems_BuyValue = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3};
     // Counters that can never be lost: item counters 1, 7, 10 and the four service counters.
     static constexpr std::array<int, 7> alwaysOwnedCounters = {1, 7, 10, 16, 17, 18, 19};
-    static const std::array<std::string, 3> cropKinds;  // "Vegtable", "Plant", "Fruit"
-
-    // Keys of numbered things are plain concatenations: cropKey("Vegtable", 1, "_isBought") is
-    // "Vegtable1_isBought", cropPlotKey("Vegtable", 1, 2, "_StartedTime") "Vegtable12_StartedTime".
-    static std::string cropKey(const std::string& kind, int type, const std::string& suffix);
-    static std::string cropPlotKey(const std::string& kind, int type, int plot, const std::string& suffix);
-    static std::string counterKey(int n, const std::string& suffix);
-    static std::string factoryKey(int n, const std::string& suffix);
 
     static const std::string& randomTip(Random& random);
 

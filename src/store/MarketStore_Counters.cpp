@@ -16,6 +16,7 @@
 #include "shell/SceneNames.h"
 #include "shell/SoundController.h"
 #include "state/AlStateKey.h"
+#include "state/StateKeys.h"
 #include "store/UpgradingCounterList.h"
 
 namespace qm {
@@ -24,7 +25,6 @@ int MarketStore_Counters::currentCounterClicked = 0;
 
 namespace {
 
-const char* kListKey = "UpgradingCounterList";
 const char* kTimer = "counterUpgradeTimer";
 const char* kCoinCount = "resetCoinLbl_incremental";
 const char* kGemCount = "resetGemLbl_incremental";
@@ -160,19 +160,19 @@ void MarketStore_Counters::onDestroy() { currentCounterClicked = 0; }
 void MarketStore_Counters::openScreen() {
     KeyValueStore* s = store();
     if (!s) return;
-    if (totalCoin_lbl) totalCoin_lbl->setText(std::to_string(s->getInt("Total_cash")));
-    if (totalGem_lbl) totalGem_lbl->setText(std::to_string(s->getInt("Total_gem")));
+    if (totalCoin_lbl) totalCoin_lbl->setText(std::to_string(s->getInt(keys::Total_cash)));
+    if (totalGem_lbl) totalGem_lbl->setText(std::to_string(s->getInt(keys::Total_gem)));
     if (UpgradePrompt) UpgradePrompt->setActive(false);
 
     for (int n = 1; n <= kCounters; ++n) {
         Node* c = counterNode(n);
         if (!c) continue;
-        int stored = s->getInt(AlStateKey::counterKey(n, "_upgradeNo"), 1);
+        int stored = s->getInt(keys::counterUpgradeNo(n), 1);
         if (stored < 1 || stored > kMaxLevel)
-            logWarn("\"" + AlStateKey::counterKey(n, "_upgradeNo") + "\" holds " + std::to_string(stored) +
+            logWarn("\"" + keys::counterUpgradeNo(n) + "\" holds " + std::to_string(stored) +
                     "; counter" + std::to_string(n) + " is shown at level " + std::to_string(levelOf(n)));
         if (Node* title = part(n, "CounterData/title")) title->setText(countersName[size_t(n - 1)]);
-        bool bought = s->getInt(AlStateKey::counterKey(n, "_Bought")) == 1;
+        bool bought = s->getInt(keys::counterBought(n)) == 1;
         c->setActive(bought);
         if (bought) showLevel(n);
     }
@@ -219,7 +219,7 @@ const std::string& MarketStore_Counters::pictureFor(int counter, int level) cons
 
 int MarketStore_Counters::levelOf(int counter) const {
     KeyValueStore* s = store();
-    int level = s ? s->getInt(AlStateKey::counterKey(counter, "_upgradeNo"), 1) : 1;
+    int level = s ? s->getInt(keys::counterUpgradeNo(counter), 1) : 1;
     return std::clamp(level, 1, kMaxLevel);
 }
 
@@ -276,7 +276,7 @@ void MarketStore_Counters::colourArrow(int counter, int coins) {
 void MarketStore_Counters::checkForUpgradableCounters() {
     KeyValueStore* s = store();
     if (!s) return;
-    int coins = s->getInt("Total_cash");
+    int coins = s->getInt(keys::Total_cash);
     for (int n = 1; n <= kCounters; ++n) {
         Node* c = counterNode(n);
         if (!c) continue;
@@ -327,7 +327,7 @@ void MarketStore_Counters::counterUpgrade(Node* counter) {
         return;
     }
     int price = priceOf(n, level);
-    if (s->getInt("Total_cash") < price) {
+    if (s->getInt(keys::Total_cash) < price) {
         openCurrencyShop(true);
         SoundController::play("errorSound");
         return;
@@ -368,12 +368,12 @@ void MarketStore_Counters::UpgradeBtn() {
     int level = levelOf(n);
     if (level >= kMaxLevel) return;
     int price = priceOf(n, level);
-    int coins = s->getInt("Total_cash");
+    int coins = s->getInt(keys::Total_cash);
     if (coins < price) return;
 
-    s->setInt("Total_cash", coins - price);
+    s->setInt(keys::Total_cash, coins - price);
     sendNotfication(counterNotiID[size_t(n - 1)], upgradeTime[size_t(level - 1)], descriptions[size_t(n - 1)]);
-    s->setText(kListKey, UpgradingCounterList::with(s->getText(kListKey), n));
+    s->setText(keys::UpgradingCounterList, UpgradingCounterList::with(s->getText(keys::UpgradingCounterList), n));
     CheckRemainingTime();
 
     if (Node* arrow = part(n, "CounterData/upgradeArrow")) arrow->setActive(false);
@@ -384,7 +384,7 @@ void MarketStore_Counters::UpgradeBtn() {
 
     if (UpgradePrompt) UpgradePrompt->setActive(false);
     currentCounterClicked = 0;
-    s->setInt("UpgradeMarket_achievement", s->getInt("UpgradeMarket_achievement") + 1);
+    s->setInt(keys::UpgradeMarket_achievement, s->getInt(keys::UpgradeMarket_achievement) + 1);
     SoundController::play("upgradeOrPurchaseSound");
     resetCoinGem();
 }
@@ -417,13 +417,13 @@ void MarketStore_Counters::InstantUpgrade(Node* button) {
         logWarn("InstantUpgrade: the instant price of counter" + std::to_string(n) + " is not shown as a number");
         return;
     }
-    int gems = s->getInt("Total_gem");
+    int gems = s->getInt(keys::Total_gem);
     if (gems < *price) {
         openCurrencyShop(false);
         SoundController::play("errorSound");
         return;
     }
-    s->setInt("Total_gem", gems - *price);
+    s->setInt(keys::Total_gem, gems - *price);
     resetCoinGem();
     completeUpgrade(n);
     cancelNotfication(counterNotiID[size_t(n - 1)], kCancelDelay, descriptions[size_t(n - 1)]);
@@ -436,18 +436,18 @@ void MarketStore_Counters::completeUpgrade(int counter) {
     if (Node* fill = part(counter, "CounterData/fillBar/fill")) fill->setFill(1);
     int before = levelOf(counter);
     int after = std::min(before + 1, kMaxLevel);
-    s->setInt(AlStateKey::counterKey(counter, "_upgradeNo"), after);
-    s->setText(kListKey, UpgradingCounterList::without(s->getText(kListKey), counter));
+    s->setInt(keys::counterUpgradeNo(counter), after);
+    s->setText(keys::UpgradingCounterList, UpgradingCounterList::without(s->getText(keys::UpgradingCounterList), counter));
     if (Node* arrow = part(counter, "CounterData/upgradeArrow")) arrow->setActive(after < kMaxLevel);
-    colourArrow(counter, s->getInt("Total_cash"));
+    colourArrow(counter, s->getInt(keys::Total_cash));
     if (Node* bar = part(counter, "CounterData/fillBar")) bar->setActive(false);
     if (Node* instant = part(counter, "CounterData/instantUpGrade")) instant->setActive(false);
     showLevel(counter);
     // A counter listed while already at the top (a damaged save) only leaves the list.
     if (after > before) {
-        if (counter == kStoreCounter) s->setInt("MarketStoreLimit", s->getInt("MarketStoreLimit") + kStoreLimitStep);
+        if (counter == kStoreCounter) s->setInt(keys::MarketStoreLimit, s->getInt(keys::MarketStoreLimit) + kStoreLimitStep);
         if (counter == kCartCounter)
-            s->setInt("cart_upgradeNo", std::min(s->getInt("cart_upgradeNo", 1) + 1, kMaxLevel));
+            s->setInt(keys::cart_upgradeNo, std::min(s->getInt(keys::cart_upgradeNo, 1) + 1, kMaxLevel));
     }
     for (size_t i = 0; i < upgradingCounter.size(); ++i)
         if (upgradingCounter[i] == counter) {
@@ -463,9 +463,9 @@ void MarketStore_Counters::CheckRemainingTime() {
     upgradingCounterRemainingTime.clear();
     KeyValueStore* s = store();
     if (!s) return;
-    auto listed = UpgradingCounterList::parse(s->getText(kListKey));
+    auto listed = UpgradingCounterList::parse(s->getText(keys::UpgradingCounterList));
     for (auto& bad : listed.rejected)
-        logWarn(std::string("\"") + kListKey + "\" holds \"" + bad + "\", which is not a counter 1-19; left out");
+        logWarn(std::string("\"") + keys::UpgradingCounterList + "\" holds \"" + bad + "\", which is not a counter 1-19; left out");
     if (listed.counters.empty()) return;
     HostActivity* host = engine().service<HostActivity>();
     if (!host) {
@@ -509,7 +509,7 @@ void MarketStore_Counters::resetCoinGem() {
     if (!s) return;
     CountUpLabel coins;
     coins.label = totalCoin_lbl;
-    coins.total = [s] { return s->getInt("Total_cash"); };
+    coins.total = [s] { return s->getInt(keys::Total_cash); };
     coins.addAnim = coinAddAnim;
     coins.addSound = "coinCollectSound";
     coins.addWait = kCounterGainWait;
@@ -518,7 +518,7 @@ void MarketStore_Counters::resetCoinGem() {
 
     CountUpLabel gems;
     gems.label = totalGem_lbl;
-    gems.total = [s] { return s->getInt("Total_gem"); };
+    gems.total = [s] { return s->getInt(keys::Total_gem); };
     gems.addAnim = gemAddAnim;
     gems.addSound = "gemCollectSound";
     gems.addWait = kCounterGainWait;

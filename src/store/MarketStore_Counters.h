@@ -6,6 +6,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "state/StateKeys.h"
 
 namespace qm {
 
@@ -18,7 +19,7 @@ class KeyValueStore;
 // this screen runs its one-second timer, or at once for gems.
 class MarketStore_Counters : public Component {
 public:
-    static constexpr int kCounters = 19;
+    static constexpr int kCounters = kCounterCount;
     static constexpr int kMaxLevel = 3;
     static constexpr int kStoreCounter = 17;   // the market store: +25 capacity per level
     static constexpr int kBasketCounter = 18;  // its first child is the stand holding the baskets

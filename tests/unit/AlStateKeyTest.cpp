@@ -88,8 +88,8 @@ TEST_F(AlStateKeyTest, FreshInstallValues) {
     };
     const std::set<int> owned = {1, 7, 10, 16, 17, 18, 19};
     for (int n = 1; n <= 19; ++n) {
-        ints.push_back({AlStateKey::counterKey(n, "_Bought"), owned.count(n) ? 1 : 0});
-        ints.push_back({AlStateKey::counterKey(n, "_upgradeNo"), 1});
+        ints.push_back({keys::counterBought(n), owned.count(n) ? 1 : 0});
+        ints.push_back({keys::counterUpgradeNo(n), 1});
     }
     for (auto& c : ints) {
         EXPECT_EQ(store.kindOf(c.key), ValueKind::Int) << c.key;
@@ -151,11 +151,15 @@ TEST_F(AlStateKeyTest, TruckTripTimeComesFromTheTruckLevel) {
 }
 
 TEST_F(AlStateKeyTest, KeysOfNumberedThingsArePlainConcatenations) {
-    EXPECT_EQ(AlStateKey::cropPlotKey("Vegtable", 1, 2, "_StartedTime"), "Vegtable12_StartedTime");
-    EXPECT_EQ(AlStateKey::cropPlotKey("Vegtable", 2, 1, "_StartedTime"), "Vegtable21_StartedTime");
-    EXPECT_EQ(AlStateKey::cropKey("Fruit", 3, "_isBought"), "Fruit3_isBought");
-    EXPECT_EQ(AlStateKey::counterKey(17, "_upgradeNo"), "counter17_upgradeNo");
-    EXPECT_EQ(AlStateKey::factoryKey(4, "_currentQuantity"), "Factory4_currentQuantity");
+    EXPECT_EQ(keys::cropPlotStartedTime("Vegtable", 1, 2), "Vegtable12_StartedTime");
+    EXPECT_EQ(keys::cropPlotStartedTime("Vegtable", 2, 1), "Vegtable21_StartedTime");
+    EXPECT_EQ(keys::cropIsBought("Fruit", 3), "Fruit3_isBought");
+    EXPECT_EQ(keys::counterUpgradeNo(17), "counter17_upgradeNo");
+    EXPECT_EQ(keys::factoryCurrentQuantity(4), "Factory4_currentQuantity");
+    EXPECT_EQ(keys::counterBought(3), "counter3_Bought");
+    EXPECT_EQ(keys::factoryUpgradeNo(6), "Factory6_UpgradeNo");
+    EXPECT_EQ(keys::farmCustomerStatus(2), "Farm_customerStatus2");
+    EXPECT_EQ(keys::requestingItem(4), "requestingItem4");
 
     launch();
     for (const char* key : {"Vegtable12_StartedTime", "Vegtable21_StartedTime", "Plant36_StartedTime",
@@ -207,7 +211,7 @@ TEST_F(AlStateKeyTest, ALaterStartWritesOnlyTheForcedCounters) {
     store.writes.clear();
     launch();
     std::vector<std::string> expected;
-    for (int n : AlStateKey::alwaysOwnedCounters) expected.push_back(AlStateKey::counterKey(n, "_Bought"));
+    for (int n : AlStateKey::alwaysOwnedCounters) expected.push_back(keys::counterBought(n));
     EXPECT_EQ(store.writes, expected);
 }
 

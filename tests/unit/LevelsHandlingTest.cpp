@@ -49,8 +49,8 @@ protected:
     }
 
     void progress(int open, int won) {
-        setIntArray(store, kLevelDetailKey, firstN(open));
-        setIntArray(store, kLevelBatchKey, firstN(won));
+        setIntArray(store, keys::levelDetail, firstN(open));
+        setIntArray(store, keys::levelBatch, firstN(won));
     }
 
     LevelsHandling& levels() { return *eng->find("UI Root")->get<LevelsHandling>(); }
@@ -84,11 +84,11 @@ protected:
 };
 
 TEST_F(LevelsHandlingTest, FirstStartOpensLevelOneOnPageOne) {
-    store.deleteKey(kLevelDetailKey);
-    store.deleteKey(kLevelBatchKey);
+    store.deleteKey(keys::levelDetail);
+    store.deleteKey(keys::levelBatch);
     openHome();
-    EXPECT_EQ(getIntArray(store, kLevelDetailKey), firstN(1));
-    EXPECT_EQ(getIntArray(store, kLevelBatchKey), firstN(0));
+    EXPECT_EQ(getIntArray(store, keys::levelDetail), firstN(1));
+    EXPECT_EQ(getIntArray(store, keys::levelBatch), firstN(0));
     EXPECT_EQ(LevelsHandling::maxOpenLevel, 1);
     ASSERT_EQ(levels().AllLevels.size(), size_t(kLevelCount));
     for (int level = 1; level <= kLevelCount; ++level)
@@ -147,12 +147,12 @@ TEST_F(LevelsHandlingTest, WinningLevelTwoOpensLevelThreeAndTheTomato) {
 TEST(ItemUnlock, EachItemOpensWithItsLevel) {
     MemoryStore store;
     for (const ItemUnlockRow& row : kItemUnlocks) {
-        setIntArray(store, kLevelDetailKey, firstN(row.level - 1));
+        setIntArray(store, keys::levelDetail, firstN(row.level - 1));
         EXPECT_FALSE(isItemUnlock(store, row.item)) << "item " << row.item;
-        setIntArray(store, kLevelDetailKey, firstN(row.level));
+        setIntArray(store, keys::levelDetail, firstN(row.level));
         EXPECT_TRUE(isItemUnlock(store, row.item)) << "item " << row.item;
     }
-    setIntArray(store, kLevelDetailKey, firstN(1));
+    setIntArray(store, keys::levelDetail, firstN(1));
     for (int item : {1, 7, 10, 0, 16, -3}) EXPECT_TRUE(isItemUnlock(store, item)) << "item " << item;
     int locked = 0;
     for (int item = 1; item <= 15; ++item) locked += !isItemUnlock(store, item);
@@ -424,14 +424,14 @@ TEST_F(LevelsHandlingTest, BadStoredProgressIsRepairedWithALogLine) {
         {encodeIntArray(std::vector<int>(70, 0)), 1},  // level 1 is always open
     };
     for (const Case& c : cases) {
-        store.setText(kLevelDetailKey, c.detail);
-        store.setInt(kLevelBatchKey, 4);
+        store.setText(keys::levelDetail, c.detail);
+        store.setInt(keys::levelBatch, 4);
         LogCapture log;
         openHome();
         EXPECT_TRUE(log.contains("levelDetail")) << c.detail;
         EXPECT_TRUE(log.contains("levelBatch")) << c.detail;
-        EXPECT_EQ(getIntArray(store, kLevelDetailKey), firstN(c.open)) << c.detail;
-        EXPECT_EQ(getIntArray(store, kLevelBatchKey), firstN(0)) << c.detail;
+        EXPECT_EQ(getIntArray(store, keys::levelDetail), firstN(c.open)) << c.detail;
+        EXPECT_EQ(getIntArray(store, keys::levelBatch), firstN(0)) << c.detail;
         EXPECT_EQ(LevelsHandling::maxOpenLevel, c.open) << c.detail;
     }
 }

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MarketLevelTable, EveryRowAddsUpExceptTheFourKnownOnes) {
     const std::set<int> known = {13, 28, 50, 52};
-    for (int level = 1; level <= kMarketLevelCount; ++level) {
+    for (int level = 1; level <= kLevelCount; ++level) {
         const MarketLevelRow* row = marketLevelRow(level);
         ASSERT_NE(row, nullptr) << level;
         EXPECT_EQ(row->level, level);

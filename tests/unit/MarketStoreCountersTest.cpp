@@ -52,7 +52,7 @@ protected:
         return n;
     }
     std::string part(int n, const std::string& p) { return counter(n) + "/CounterData/" + p; }
-    int level(int n) { return store.getInt(AlStateKey::counterKey(n, "_upgradeNo")); }
+    int level(int n) { return store.getInt(keys::counterUpgradeNo(n)); }
     int heard(const std::string& sound) { return count(sound); }
     Color chevron(int n) { return at(part(n, "upgradeArrow/chevron1"))->sprite->color; }
 
@@ -191,7 +191,7 @@ TEST_F(MarketStoreCountersTest, CountdownTextBarAndInstantPrice) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("counter" + std::to_string(c.counter) + " host " + c.hostSeconds);
-        store.setInt(AlStateKey::counterKey(c.counter, "_upgradeNo"), c.level);
+        store.setInt(keys::counterUpgradeNo(c.counter), c.level);
         store.setText("UpgradingCounterList", "##_" + std::to_string(c.counter) + "_");
         host.setCallback(3000 + c.counter, c.hostSeconds);
         open();
