@@ -11,7 +11,7 @@ namespace qm {
 
 namespace {
 struct DesktopParts {
-    std::unique_ptr<KeyValueStore> store;
+    std::unique_ptr<SqliteStore> store;  // goes last: the host uses its connection
     std::unique_ptr<DesktopHost> host;
 };
 } // namespace
@@ -27,7 +27,7 @@ std::optional<Platform> openDesktopPlatform(GameOptions& options, ManualClock& c
     auto parts = std::make_shared<DesktopParts>();
     parts->store = SqliteStore::open(options.dataDir + "/state.db", error);
     if (!parts->store) return std::nullopt;
-    parts->host = DesktopHost::open(options.dataDir, clock, error);
+    parts->host = DesktopHost::open(*parts->store, options.dataDir, clock, error);
     if (!parts->host) return std::nullopt;
 
     Platform p;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "TempDir.h"
 #include "platform/Notifications.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/SqliteStore.h"
 #include "platform/fake/RecordingHost.h"
 
 namespace fs = std::filesystem;
@@ -150,18 +152,81 @@ TEST_F(DesktopHostTest, StartsWithTheSplashUpAndNoBannerAndAddsAchievementSteps)
     EXPECT_EQ(host->achievementSteps("Harvester I"), 0);
 }
 
-TEST(DesktopHostOpenTest, RefusesAHostFileThatIsNotADatabase) {
-    TempDir dir;
-    std::string path = dir.file("host.db");
-    const std::string bytes = "not a database, just notes\n";
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
+TEST(DesktopHostOpenTest, RefusesAStateFileThatIsNotADatabaseAndLeavesAStrayHostFileAlone) {
+    // The schedule lives in state.db; host.db is only read once to move an old schedule over.
+    struct Case {
+        const char* file;
+        bool opens;
+    } const cases[] = {{"state.db", false}, {"host.db", true}};
+    for (auto& c : cases) {
+        TempDir dir;
+        std::string path = dir.file(c.file);
+        const std::string bytes = "not a database, just notes\n";
+        {
+            std::ofstream(path, std::ios::binary) << bytes;
+        }
+        ManualClock clock(startTicks());
+        std::string error;
+        LogCapture log;
+        EXPECT_EQ(bool(DesktopHost::open(dir.path, clock, &error)), c.opens) << c.file << ": " << error;
+        if (!c.opens) EXPECT_NE(error.find(path), std::string::npos) << error;
+        else EXPECT_TRUE(log.contains(path)) << c.file << ": the stray file is named in a warning";
+        EXPECT_EQ(readBytes(path), bytes) << c.file;
     }
+}
+
+TEST(DesktopHostOpenTest, MovesAnOldHostFilesScheduleAndIdentityIntoTheStateFileOnce) {
+    TempDir dir;
+    ManualClock clock(startTicks());
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file("host.db").c_str(), &db), SQLITE_OK);
+        std::string sql =
+            "CREATE TABLE notifications(id INTEGER PRIMARY KEY, title TEXT NOT NULL, message TEXT NOT NULL,"
+            " due INTEGER NOT NULL, shown INTEGER NOT NULL DEFAULT 0);"
+            "CREATE TABLE host(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
+            "INSERT INTO host VALUES('android_id', '0123456789abcdef');"
+            "INSERT INTO notifications VALUES(5, 'Quillmead ', 'done', " +
+            std::to_string(startTicks() + 90 * kTicksPerSecond) + ", 0);";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    std::string error;
+    {
+        auto host = DesktopHost::open(dir.path, clock, &error);
+        ASSERT_TRUE(host) << error;
+        EXPECT_EQ(host->androidId(), "0123456789abcdef");
+        EXPECT_EQ(secondsLeft(*host, 5), 90);
+    }
+    EXPECT_FALSE(fs::exists(dir.file("host.db")));
+    auto host = DesktopHost::open(dir.path, clock, &error);
+    ASSERT_TRUE(host) << error;
+    EXPECT_EQ(host->androidId(), "0123456789abcdef");
+    EXPECT_EQ(secondsLeft(*host, 5), 90);
+}
+
+TEST(DesktopHostOpenTest, ATimerIsKeptOrDroppedWithTheOperationThatSetIt) {
+    TempDir dir;
     ManualClock clock(startTicks());
     std::string error;
-    EXPECT_FALSE(DesktopHost::open(dir.path, clock, &error));
-    EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_EQ(readBytes(path), bytes);
+    auto store = SqliteStore::open(dir.file("state.db"), &error);
+    ASSERT_TRUE(store) << error;
+    auto host = DesktopHost::open(*store, dir.path, clock, &error);
+    ASSERT_TRUE(host) << error;
+    store->setInt("Total_cash", 500);
+    EXPECT_FALSE(store->transaction([&] {
+        store->setInt("Total_cash", 100);
+        scheduleNotification(*host, "counter done", 600, 4);
+        store->failNextWrites(1);
+        store->setText("UpgradingCounterList", "##_4_");
+    }));
+    EXPECT_EQ(store->getInt("Total_cash"), 500);
+    EXPECT_EQ(secondsLeft(*host, 4), 0) << "no timer without its payment";
+    EXPECT_TRUE(store->transaction([&] {
+        store->setInt("Total_cash", 100);
+        scheduleNotification(*host, "counter done", 600, 4);
+    }));
+    EXPECT_EQ(secondsLeft(*host, 4), 600);
 }
 
 // ---- Desktop notifications ----

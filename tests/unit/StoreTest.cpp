@@ -46,6 +46,8 @@ void rawExec(const std::string& path, const char* sql) {
 
 struct MemoryImpl {
     std::unique_ptr<KeyValueStore> make() { return std::make_unique<MemoryStore>(); }
+    // Every write fails from now on (true) or works again (false), as a full disk would.
+    static void breakWrites(KeyValueStore& s, bool broken) { static_cast<MemoryStore&>(s).setWritable(!broken); }
 };
 
 struct SqliteImpl {
@@ -55,6 +57,9 @@ struct SqliteImpl {
         auto s = SqliteStore::open(dir.file("state.db"), &error);
         EXPECT_TRUE(s) << error;
         return s;
+    }
+    static void breakWrites(KeyValueStore& s, bool broken) {
+        static_cast<SqliteStore&>(s).failNextWrites(broken ? 1000000 : 0);
     }
 };
 
@@ -214,6 +219,117 @@ TYPED_TEST(KeyValueStoreContract, MalformedIntArrayReadsEmptyWithAWarning) {
     EXPECT_TRUE(log.contains("\"arr\""));
 }
 
+// ---- Transactions and failed writes ----
+
+TYPED_TEST(KeyValueStoreContract, ATransactionKeepsAllItsWritesAndReadsSeeThemPending) {
+    KeyValueStore& s = *this->store;
+    s.setInt("Total_cash", 100);
+    bool ok = s.transaction([&] {
+        s.setInt("Total_cash", s.getInt("Total_cash") - 40);
+        EXPECT_EQ(s.getInt("Total_cash"), 60) << "a read inside sees the pending write";
+        s.setText("UpgradingCounterList", "##_4_");
+        // A nested operation joins the outer one.
+        EXPECT_TRUE(s.transaction([&] { s.setInt("counter4_upgradeNo", 2); }));
+        EXPECT_TRUE(s.inTransaction());
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(s.inTransaction());
+    EXPECT_EQ(s.getInt("Total_cash"), 60);
+    EXPECT_EQ(s.getText("UpgradingCounterList"), "##_4_");
+    EXPECT_EQ(s.getInt("counter4_upgradeNo"), 2);
+    EXPECT_FALSE(s.writesFailing());
+}
+
+TYPED_TEST(KeyValueStoreContract, AFailedWriteKeepsNothingOfItsOperationUntilWritesWorkAgain) {
+    KeyValueStore& s = *this->store;
+    s.setInt("Total_cash", 100);
+    s.setText("UpgradingCounterList", "");
+    LogCapture log;
+    bool ok = s.transaction([&] {
+        s.setInt("Total_cash", 60);
+        TypeParam::breakWrites(s, true);
+        s.setText("UpgradingCounterList", "##_4_");
+        TypeParam::breakWrites(s, false);
+        s.setInt("counter4_upgradeNo", 2);  // after the failure: skipped, never kept alone
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(s.getInt("Total_cash"), 100) << "the money stays where it was";
+    EXPECT_EQ(s.getText("UpgradingCounterList"), "");
+    EXPECT_FALSE(s.hasKey("counter4_upgradeNo"));
+    EXPECT_TRUE(s.writesFailing());
+    EXPECT_TRUE(log.contains(kWritesFailingMessage));
+
+    // Paying operations ask first: refused while a trial write still fails.
+    TypeParam::breakWrites(s, true);
+    EXPECT_FALSE(s.canWrite());
+    EXPECT_FALSE(s.transaction([&] { s.setInt("Total_cash", 1); }));
+    EXPECT_EQ(s.getInt("Total_cash"), 100);
+    // A single write outside an operation fails the same way.
+    s.setInt("volume", 3);
+    EXPECT_FALSE(s.hasKey("volume"));
+    TypeParam::breakWrites(s, false);
+    EXPECT_TRUE(s.canWrite());
+    EXPECT_FALSE(s.writesFailing());
+    EXPECT_TRUE(s.transaction([&] { s.setInt("Total_cash", 60); }));
+    EXPECT_EQ(s.getInt("Total_cash"), 60);
+}
+
+TEST(SqliteStoreTest, AFullDiskFailsTheWholeOperationAndTheNextOneWorksOnceThereIsRoom) {
+    // max_page_count makes SQLite answer SQLITE_FULL exactly as a full file system would.
+    TempDir dir;
+    auto s = SqliteStore::open(dir.file("state.db"), nullptr);
+    ASSERT_TRUE(s);
+    s->setInt("Total_cash", 500);
+    sqlite3_exec(s->handle(), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr);  // as small as it is now
+    LogCapture log;
+    bool ok = s->transaction([&] {
+        s->setInt("Total_cash", 100);
+        s->setText("big", std::string(200000, 'x'));
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(s->writesFailing());
+    EXPECT_TRUE(log.contains("full")) << "the log names the cause";
+    EXPECT_EQ(s->getInt("Total_cash"), 500);
+    EXPECT_FALSE(s->hasKey("big"));
+    EXPECT_FALSE(s->canWrite()) << "still full: the trial write fails";
+    sqlite3_exec(s->handle(), "PRAGMA max_page_count = 100000", nullptr, nullptr, nullptr);
+    EXPECT_TRUE(s->canWrite());
+    s.reset();
+    auto again = SqliteStore::open(dir.file("state.db"), nullptr);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getInt("Total_cash"), 500);
+}
+
+TEST(SqliteStoreTest, ACrashInsideAnOperationKeepsNoneOfIt) {
+    TempDir dir;
+    std::string path = dir.file("state.db");
+    {
+        auto s = SqliteStore::open(path, nullptr);
+        ASSERT_TRUE(s);
+        s->setInt("Total_cash", 500);
+    }
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto s = SqliteStore::open(path, nullptr);
+        if (!s) _exit(3);
+        s->transaction([&] {
+            s->setInt("Total_cash", 100);
+            s->setText("UpgradingCounterList", "##_4_");
+            raise(SIGKILL);
+        });
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    auto s = SqliteStore::open(path, nullptr);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->getInt("Total_cash"), 500);
+    EXPECT_FALSE(s->hasKey("UpgradingCounterList"));
+}
+
 TEST(IntArrayEncodingTest, IsCommaSeparatedDecimal) {
     EXPECT_EQ(encodeIntArray({1, 0, -3}), "1,0,-3");
     EXPECT_EQ(encodeIntArray({}), "");
@@ -301,6 +417,82 @@ TEST(SqliteStoreTest, RefusesAForeignDatabaseWithAnotherStateTable) {
     EXPECT_FALSE(SqliteStore::open(path, &error));
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_TRUE(readBytes(path) == before) << "the foreign database was changed";
+}
+
+std::string pragmaOf(const std::string& path, const char* pragma) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+// A database of the game from before it was marked: only the state table.
+const char* kOldGameFile =
+    "CREATE TABLE state(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+    "INSERT INTO state VALUES('Total_cash', 1, 500);";
+
+TEST(SqliteStoreTest, OpensOnlyTheGamesOwnDatabaseAndLeavesAnyOtherAsItWas) {
+    struct Case {
+        const char* what;
+        std::string sql;
+        bool corruptAPage;
+        bool opens;
+    } const cases[] = {
+        {"an older file of the game", kOldGameFile, false, true},
+        {"an empty database", "", false, true},
+        {"a file of the game with a table of something else",
+         std::string(kOldGameFile) + "CREATE TABLE accounts(id INTEGER, owner TEXT);", false, false},
+        {"an unrelated database", "CREATE TABLE photos(id INTEGER PRIMARY KEY, data BLOB);", false, false},
+        {"a state table with an extra column",
+         "CREATE TABLE state(key TEXT PRIMARY KEY, kind INTEGER, value, owner TEXT);", false, false},
+        {"a state table of something else", "CREATE TABLE state(id INTEGER PRIMARY KEY, note TEXT);", false, false},
+        {"another program's application id", std::string(kOldGameFile) + "PRAGMA application_id = 7;", false, false},
+        {"a newer schema of the game",
+         std::string(kOldGameFile) + "PRAGMA application_id = " + std::to_string(kApplicationId) +
+             "; PRAGMA user_version = " + std::to_string(kSchemaVersion + 1) + ";",
+         false, false},
+        {"a trigger on our table",
+         std::string(kOldGameFile) + "CREATE TRIGGER t AFTER INSERT ON state BEGIN SELECT 1; END;", false, false},
+        {"a view", std::string(kOldGameFile) + "CREATE VIEW v AS SELECT * FROM state;", false, false},
+        {"a corrupt page", kOldGameFile, true, false},
+    };
+    for (auto& c : cases) {
+        TempDir dir;
+        std::string path = dir.file("state.db");
+        if (!c.sql.empty()) rawExec(path, c.sql.c_str());
+        else writeBytes(path, "");
+        if (c.corruptAPage) {
+            // Enough rows for a second page, then scribble over its b-tree header.
+            std::string many = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                               "INSERT INTO state SELECT 'k' || i, 3, hex(randomblob(40)) FROM n;";
+            rawExec(path, many.c_str());
+            std::string bytes = readBytes(path);
+            ASSERT_GT(bytes.size(), 3 * 4096u);
+            for (size_t i = 4096; i < 4096 + 64; ++i) bytes[i] = char(0x5a);
+            writeBytes(path, bytes);
+        }
+        std::string before = readBytes(path);
+        std::string error;
+        LogCapture log;
+        auto s = SqliteStore::open(path, &error);
+        EXPECT_EQ(bool(s), c.opens) << c.what << ": " << error;
+        if (c.opens) {
+            EXPECT_EQ(s->getInt("Total_cash"), c.sql.empty() ? 0 : 500) << c.what;
+            s.reset();
+            EXPECT_EQ(pragmaOf(path, "PRAGMA application_id"), std::to_string(kApplicationId)) << c.what;
+            EXPECT_EQ(pragmaOf(path, "PRAGMA user_version"), std::to_string(kSchemaVersion)) << c.what;
+            EXPECT_TRUE(SqliteStore::open(path, nullptr)) << c.what << ": opens again once marked";
+        } else {
+            EXPECT_NE(error.find(path), std::string::npos) << c.what << ": " << error;
+            EXPECT_TRUE(readBytes(path) == before) << c.what << ": the file was changed";
+            EXPECT_FALSE(fs::exists(path + "-wal")) << c.what;
+        }
+    }
 }
 
 TEST(SqliteStoreTest, RefusesPathsThatCannotBeOpened) {

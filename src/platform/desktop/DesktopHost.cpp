@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "engine/Log.h"
@@ -36,33 +37,29 @@ std::string newDeviceId() {
 
 } // namespace
 
-std::unique_ptr<DesktopHost> DesktopHost::open(const std::string& dataDir, const WallClock& clock,
+std::unique_ptr<DesktopHost> DesktopHost::open(SqliteStore& store, const std::string& dataDir, const WallClock& clock,
                                                std::string* error) {
-    std::string path = (dataDir.empty() ? std::string(".") : dataDir) + "/" + kFileName;
-    sqlite3* db = openDatabaseFile(path,
-                                   {{"notifications", {"id", "title", "message", "due", "shown"}},
-                                    {"host", {"key", "value"}}},
-                                   error);
-    if (!db) return nullptr;
-    std::unique_ptr<DesktopHost> host(new DesktopHost(db, path, clock));
-    if (!host->prepare(error) || !host->loadIdentity(error)) return nullptr;
+    std::unique_ptr<DesktopHost> host(new DesktopHost(store, clock));
+    if (!host->prepare(error)) return nullptr;
+    host->moveOldSchedule(dataDir.empty() ? std::string(".") : dataDir);
+    if (!host->loadIdentity(error)) return nullptr;
     return host;
 }
 
-DesktopHost::DesktopHost(sqlite3* db, std::string path, const WallClock& clock)
-    : db_(db), path_(std::move(path)), clock_(clock) {}
+std::unique_ptr<DesktopHost> DesktopHost::open(const std::string& dataDir, const WallClock& clock,
+                                               std::string* error) {
+    auto store = SqliteStore::open((dataDir.empty() ? std::string(".") : dataDir) + "/state.db", error);
+    if (!store) return nullptr;
+    auto host = open(*store, dataDir, clock, error);
+    if (host) host->ownStore_ = std::move(store);
+    return host;
+}
+
+DesktopHost::DesktopHost(SqliteStore& store, const WallClock& clock)
+    : store_(store), db_(store.handle()), path_(store.path()), clock_(clock) {}
 
 DesktopHost::~DesktopHost() {
     for (sqlite3_stmt* s : {upsert_, remove_, dueOf_, pending_, markShown_, nextDue_, getMeta_, putMeta_}) sqlite3_finalize(s);
-    sqlite3_close_v2(db_);
-}
-
-bool DesktopHost::exec(const char* sql) {
-    char* msg = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
-    logError("host schedule " + path_ + ": " + (msg ? msg : "unknown error"));
-    sqlite3_free(msg);
-    return false;
 }
 
 bool DesktopHost::prepare(std::string* error) {
@@ -70,18 +67,7 @@ bool DesktopHost::prepare(std::string* error) {
         if (error) *error = "cannot use \"" + path_ + "\": " + why;
         return false;
     };
-    char* msg = nullptr;
-    if (sqlite3_exec(db_,
-                     "CREATE TABLE IF NOT EXISTS notifications("
-                     "id INTEGER PRIMARY KEY, title TEXT NOT NULL, message TEXT NOT NULL,"
-                     " due INTEGER NOT NULL, shown INTEGER NOT NULL DEFAULT 0);"
-                     "CREATE TABLE IF NOT EXISTS host(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"
-                     " WITHOUT ROWID;",
-                     nullptr, nullptr, &msg) != SQLITE_OK) {
-        std::string why = msg ? msg : "cannot create the schedule tables";
-        sqlite3_free(msg);
-        return fail(why);
-    }
+    // The tables themselves are made by the store, which owns the file's schema.
     struct {
         sqlite3_stmt** out;
         const char* sql;
@@ -104,6 +90,50 @@ bool DesktopHost::prepare(std::string* error) {
     return true;
 }
 
+void DesktopHost::moveOldSchedule(const std::string& dataDir) {
+    std::string old = dataDir + "/" + kOldFileName;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(old, ec)) return;
+    // Opened read-only: a host.db that is not ours is never touched.
+    sqlite3* from = nullptr;
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_stmt* meta = nullptr;
+    std::string why;
+    if (sqlite3_open_v2(old.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(from, "SELECT id, title, message, due, shown FROM notifications", -1, &rows, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(from, "SELECT key, value FROM host", -1, &meta, nullptr) != SQLITE_OK) {
+        why = from ? sqlite3_errmsg(from) : "cannot open it";
+    } else {
+        sqlite3_stmt* put = nullptr;
+        sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO notifications(id, title, message, due, shown) VALUES(?1, ?2, ?3, ?4, ?5)",
+                           -1, &put, nullptr);
+        bool ok = put && store_.transaction([&] {
+            while (sqlite3_step(rows) == SQLITE_ROW) {
+                for (int i = 0; i < 5; ++i) sqlite3_bind_value(put, i + 1, sqlite3_column_value(rows, i));
+                store_.stepWrite(put, "moving the old schedule");
+            }
+            while (sqlite3_step(meta) == SQLITE_ROW) {
+                sqlite3_bind_value(putMeta_, 1, sqlite3_column_value(meta, 0));
+                sqlite3_bind_value(putMeta_, 2, sqlite3_column_value(meta, 1));
+                store_.stepWrite(putMeta_, "moving the old host identity");
+            }
+        });
+        sqlite3_clear_bindings(putMeta_);
+        sqlite3_finalize(put);
+        if (!ok) why = "its schedule could not be saved";
+    }
+    sqlite3_finalize(rows);
+    sqlite3_finalize(meta);
+    sqlite3_close_v2(from);
+    if (!why.empty()) {
+        logWarn("left the old schedule " + old + " as it was: " + why);
+        return;
+    }
+    for (const char* tail : {"", "-wal", "-shm"}) std::filesystem::remove(old + tail, ec);
+    logInfo("moved the notification schedule from " + old + " into " + path_);
+}
+
 bool DesktopHost::loadIdentity(std::string* error) {
     static const std::string kKey = "android_id";
     {
@@ -119,8 +149,8 @@ bool DesktopHost::loadIdentity(std::string* error) {
     StatementReset r{putMeta_};
     sqlite3_bind_text(putMeta_, 1, kKey.data(), int(kKey.size()), SQLITE_STATIC);
     sqlite3_bind_text(putMeta_, 2, androidId_.data(), int(androidId_.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(putMeta_) != SQLITE_DONE) {
-        if (error) *error = "cannot use \"" + path_ + "\": " + sqlite3_errmsg(db_);
+    if (!store_.stepWrite(putMeta_, "saving the device id")) {
+        if (error) *error = "cannot use \"" + path_ + "\": the device id cannot be saved";
         return false;
     }
     return true;
@@ -135,8 +165,7 @@ void DesktopHost::setupNotification(const std::string& title, const std::string&
     sqlite3_bind_text(upsert_, 3, message.data(), int(message.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(upsert_, 4, due);
     earliestKnown_ = false;
-    if (sqlite3_step(upsert_) != SQLITE_DONE)
-        logError("scheduling notification " + std::to_string(id) + " in " + path_ + " failed: " + sqlite3_errmsg(db_));
+    store_.stepWrite(upsert_, "scheduling notification " + std::to_string(id));
 }
 
 void DesktopHost::cancleNotification(const std::string&, const std::string&, int64_t, int32_t id, bool, bool, bool,
@@ -144,8 +173,7 @@ void DesktopHost::cancleNotification(const std::string&, const std::string&, int
     StatementReset r{remove_};
     sqlite3_bind_int(remove_, 1, id);
     earliestKnown_ = false;
-    if (sqlite3_step(remove_) != SQLITE_DONE)
-        logError("cancelling notification " + std::to_string(id) + " in " + path_ + " failed: " + sqlite3_errmsg(db_));
+    store_.stepWrite(remove_, "cancelling notification " + std::to_string(id));
 }
 
 std::string DesktopHost::getCallBackOfNotification(int32_t id) {
@@ -189,38 +217,35 @@ std::vector<Notification> DesktopHost::takeDue() {
     }
     if (earliestKnown_ && now < earliest_) return out;
     earliestKnown_ = false;
-    if (!exec("BEGIN IMMEDIATE")) return out;
-    bool ok = true;
-    {
-        StatementReset r{pending_};
-        sqlite3_bind_int64(pending_, 1, now);
-        int rc;
-        while ((rc = sqlite3_step(pending_)) == SQLITE_ROW) {
-            Notification n;
-            n.id = sqlite3_column_int(pending_, 0);
-            const unsigned char* t = sqlite3_column_text(pending_, 1);
-            n.title.assign(t ? reinterpret_cast<const char*>(t) : "", size_t(sqlite3_column_bytes(pending_, 1)));
-            const unsigned char* m = sqlite3_column_text(pending_, 2);
-            n.message.assign(m ? reinterpret_cast<const char*>(m) : "", size_t(sqlite3_column_bytes(pending_, 2)));
-            n.dueTicks = sqlite3_column_int64(pending_, 3);
-            out.push_back(std::move(n));
+    bool readOk = true;
+    bool kept = store_.transaction([&] {
+        {
+            StatementReset r{pending_};
+            sqlite3_bind_int64(pending_, 1, now);
+            int rc;
+            while ((rc = sqlite3_step(pending_)) == SQLITE_ROW) {
+                Notification n;
+                n.id = sqlite3_column_int(pending_, 0);
+                const unsigned char* t = sqlite3_column_text(pending_, 1);
+                n.title.assign(t ? reinterpret_cast<const char*>(t) : "", size_t(sqlite3_column_bytes(pending_, 1)));
+                const unsigned char* m = sqlite3_column_text(pending_, 2);
+                n.message.assign(m ? reinterpret_cast<const char*>(m) : "", size_t(sqlite3_column_bytes(pending_, 2)));
+                n.dueTicks = sqlite3_column_int64(pending_, 3);
+                out.push_back(std::move(n));
+            }
+            if (rc != SQLITE_DONE) {
+                logError("reading due notifications from " + path_ + " failed: " + sqlite3_errmsg(db_));
+                readOk = false;
+            }
         }
-        ok = rc == SQLITE_DONE;
-    }
-    if (ok && !out.empty()) {
-        StatementReset r{markShown_};
-        sqlite3_bind_int64(markShown_, 1, now);
-        ok = sqlite3_step(markShown_) == SQLITE_DONE;
-    }
-    if (!ok) {
-        logError("reading due notifications from " + path_ + " failed: " + sqlite3_errmsg(db_));
-        exec("ROLLBACK");
-        return {};
-    }
-    if (!exec("COMMIT")) {
-        exec("ROLLBACK");
-        return {};
-    }
+        if (readOk && !out.empty()) {
+            StatementReset r{markShown_};
+            sqlite3_bind_int64(markShown_, 1, now);
+            store_.stepWrite(markShown_, "marking due notifications shown");
+        }
+    });
+    // Handed out only once the mark is kept, so a notification is never shown twice.
+    if (!kept || !readOk) return {};
     return out;
 }
 

@@ -13,19 +13,27 @@ struct sqlite3_stmt;
 
 namespace qm {
 
-// The host on the desktop. The notification schedule is the host's, not the game's, so it lives
-// in its own file (host.db in the data folder), keyed by id, with due times on the wall clock:
-// it survives restarts and the clock moving while the game is closed. Banner, splash and
-// interstitial calls only record what the front end should draw.
+class SqliteStore;
+
+// The host on the desktop. The notification schedule is keyed by id, with due times on the wall
+// clock: it survives restarts and the clock moving while the game is closed. It lives in the
+// game's own state.db, through the store's connection, so a game operation's transaction keeps
+// the timer it sets together with the payment (older data folders kept it in host.db; it is
+// moved over once). Banner, splash and interstitial calls only record what the front end should
+// draw.
 class DesktopHost : public HostActivity {
 public:
-    static constexpr const char* kFileName = "host.db";
+    static constexpr const char* kOldFileName = "host.db";
     static constexpr const char* kPackageName = "com.quillmead.game";
     static constexpr const char* kVersionName = "1.0";
 
-    // Opens or creates dataDir/host.db with the store's refusal rules: a file that is not a
-    // database is left untouched and the answer is null with a message naming it.
-    // The clock must outlive the host.
+    // Keeps the schedule in the store's file; a host.db left in dataDir by an older version has
+    // its schedule and identity moved over once (then it is removed; a host.db that is not ours
+    // is left alone with a warning). Null with a message on failure. The store and the clock must
+    // outlive the host.
+    static std::unique_ptr<DesktopHost> open(SqliteStore& store, const std::string& dataDir, const WallClock& clock,
+                                             std::string* error);
+    // The same on a store of its own: dataDir/state.db (tools and tests).
     static std::unique_ptr<DesktopHost> open(const std::string& dataDir, const WallClock& clock,
                                              std::string* error);
     ~DesktopHost() override;
@@ -52,7 +60,7 @@ public:
     void setAdLayout(int position, int /*zero*/) override { bannerPosition_ = position; }
     void hideSplashView() override { splashHidden_ = true; }
 
-    // A random id made once per data folder and kept in host.db.
+    // A random id made once per data folder and kept beside the schedule.
     std::string androidId() override { return androidId_; }
     std::string packageName() override { return kPackageName; }
     std::string versionName() override { return kVersionName; }
@@ -81,11 +89,13 @@ public:
     static std::string findOnPath(const std::string& program);
 
 private:
-    DesktopHost(sqlite3* db, std::string path, const WallClock& clock);
+    DesktopHost(SqliteStore& store, const WallClock& clock);
     bool prepare(std::string* error);
     bool loadIdentity(std::string* error);
-    bool exec(const char* sql);
+    void moveOldSchedule(const std::string& dataDir);
 
+    std::unique_ptr<SqliteStore> ownStore_;
+    SqliteStore& store_;
     sqlite3* db_;
     std::string path_;
     const WallClock& clock_;

@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/Log.h"
@@ -44,6 +48,56 @@ static std::vector<std::string> columnsOf(sqlite3* db, const std::string& table)
     return out;
 }
 
+// Runs a query and collects the first column of every row as text; false with the error.
+static bool queryColumn(sqlite3* db, const char* sql, std::vector<std::string>* rows, std::string* why) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            rows->emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+        }
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) *why = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return rc == SQLITE_OK;
+}
+
+// Why the file is not ours to use, or empty. Reads only.
+static std::string foreignContent(sqlite3* db, const std::vector<TableShape>& tables) {
+    std::string why;
+    std::vector<std::string> rows;
+    if (!queryColumn(db, "PRAGMA quick_check", &rows, &why)) return why;
+    if (rows.size() != 1 || rows[0] != "ok")
+        return "it is damaged (" + (rows.empty() ? std::string("no answer") : rows[0].substr(0, 120)) + ")";
+    rows.clear();
+    if (!queryColumn(db, "PRAGMA application_id", &rows, &why)) return why;
+    long long appId = rows.empty() ? 0 : std::atoll(rows[0].c_str());
+    if (appId != 0 && appId != kApplicationId) return "it belongs to another program (application id " + rows[0] + ")";
+    rows.clear();
+    if (!queryColumn(db, "PRAGMA user_version", &rows, &why)) return why;
+    long long version = rows.empty() ? 0 : std::atoll(rows[0].c_str());
+    if (version > kSchemaVersion) return "it was written by a newer version of the game (schema " + rows[0] + ")";
+    rows.clear();
+    if (!queryColumn(db,
+                     "SELECT type || ' ' || name FROM sqlite_master WHERE NOT (type = 'index' AND name LIKE "
+                     "'sqlite_autoindex_%') ORDER BY name",
+                     &rows, &why))
+        return why;
+    for (auto& row : rows) {
+        std::string type = row.substr(0, row.find(' '));
+        std::string name = row.substr(row.find(' ') + 1);
+        auto shape = std::find_if(tables.begin(), tables.end(), [&](const TableShape& t) { return t.name == name; });
+        if (type != "table" || shape == tables.end()) return "it holds a " + type + " \"" + name + "\" that is not the game's";
+        std::vector<std::string> have = columnsOf(db, name), want = shape->columns;
+        std::sort(have.begin(), have.end());
+        std::sort(want.begin(), want.end());
+        if (have != want) return "its table \"" + name + "\" belongs to something else (other columns)";
+    }
+    return "";
+}
+
 sqlite3* openDatabaseFile(const std::string& path, const std::vector<TableShape>& tables, std::string* error) {
     auto fail = [&](sqlite3* db, const std::string& why) -> sqlite3* {
         if (db) sqlite3_close_v2(db);
@@ -53,6 +107,8 @@ sqlite3* openDatabaseFile(const std::string& path, const std::vector<TableShape>
     if (path.empty()) return fail(nullptr, "no file name given");
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return fail(nullptr, "it is a folder");
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+        return fail(nullptr, "it is not a regular file");
 
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -60,27 +116,16 @@ sqlite3* openDatabaseFile(const std::string& path, const std::vector<TableShape>
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
 
-    // Opening is lazy: nothing has touched the file yet. Read the schema first so a file that is
-    // not a database is refused before any write (journal mode, table creation) could change it.
-    sqlite3_stmt* probe = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(probe);
-        if (rc == SQLITE_ROW) rc = SQLITE_OK;
-    }
-    std::string why = rc == SQLITE_OK ? "" : sqlite3_errmsg(db);
-    sqlite3_finalize(probe);
-    if (rc != SQLITE_OK) return fail(db, why);
+    // Opening is lazy: nothing has touched the file yet. Everything up to the journal mode only
+    // reads, so a refused file is left exactly as it was.
+    std::string why;
+    std::vector<std::string> rows;
+    if (!queryColumn(db, "SELECT count(*) FROM sqlite_master", &rows, &why)) return fail(db, why);
     // A file the OS will not let us write is opened read-only without an error; refuse it here
-    // rather than dropping every write later.
+    // rather than failing every write later.
     if (sqlite3_db_readonly(db, "main") == 1) return fail(db, "it cannot be written");
-    for (auto& t : tables) {
-        std::vector<std::string> have = columnsOf(db, t.name);
-        if (have.empty()) continue;
-        for (auto& c : t.columns)
-            if (std::find(have.begin(), have.end(), c) == have.end())
-                return fail(db, "its table \"" + t.name + "\" belongs to something else (no column " + c + ")");
-    }
+    why = foreignContent(db, tables);
+    if (!why.empty()) return fail(db, why);
 
     sqlite3_stmt* mode = nullptr;
     rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
@@ -105,28 +150,48 @@ sqlite3* openDatabaseFile(const std::string& path, const std::vector<TableShape>
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string* error) {
-    sqlite3* db = openDatabaseFile(path, {{"state", {"key", "kind", "value"}}}, error);
+    sqlite3* db = openDatabaseFile(path,
+                                   {{"state", {"key", "kind", "value"}},
+                                    {"notifications", {"id", "title", "message", "due", "shown"}},
+                                    {"host", {"key", "value"}}},
+                                   error);
     if (!db) return nullptr;
     std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
     if (!store->prepare(error)) return nullptr;
     return store;
 }
 
-SqliteStore::SqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+SqliteStore::SqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) { readHooks(); }
 
 SqliteStore::~SqliteStore() {
     for (sqlite3_stmt* s : {get_, put_, del_, delAll_, keys_}) sqlite3_finalize(s);
     sqlite3_close_v2(db_);
 }
 
-bool SqliteStore::prepare(std::string* error) {
+bool SqliteStore::exec(const char* sql, std::string* why) {
     char* msg = nullptr;
-    if (sqlite3_exec(db_,
-                     "CREATE TABLE IF NOT EXISTS state("
-                     "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID",
-                     nullptr, nullptr, &msg) != SQLITE_OK) {
-        if (error) *error = "cannot use " + quotedPath(path_) + ": " + (msg ? msg : "cannot create the state table");
-        sqlite3_free(msg);
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
+    if (why) *why = msg ? msg : sqlite3_errmsg(db_);
+    sqlite3_free(msg);
+    return false;
+}
+
+bool SqliteStore::prepare(std::string* error) {
+    // The schedule's tables are the host's, but they live here so one commit covers both.
+    std::string why;
+    const std::string mark = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                             ";PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+    if (!exec(("BEGIN IMMEDIATE;"
+              "CREATE TABLE IF NOT EXISTS state("
+              "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+              "CREATE TABLE IF NOT EXISTS notifications("
+              "id INTEGER PRIMARY KEY, title TEXT NOT NULL, message TEXT NOT NULL,"
+              " due INTEGER NOT NULL, shown INTEGER NOT NULL DEFAULT 0);"
+              "CREATE TABLE IF NOT EXISTS host(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
+              + mark + "COMMIT;").c_str(),
+              &why)) {
+        exec("ROLLBACK", nullptr);
+        if (error) *error = "cannot use " + quotedPath(path_) + ": " + why;
         return false;
     }
     struct {
@@ -204,12 +269,88 @@ std::string SqliteStore::getText(const std::string& key, const std::string& def)
     return t ? std::string(reinterpret_cast<const char*>(t), size_t(n)) : std::string();
 }
 
+void SqliteStore::readHooks() {
+#ifdef QM_TEST_HOOKS
+    if (const char* c = std::getenv("QM_STORE_CRASH_AT")) crashAt_ = std::atol(c);
+    if (const char* f = std::getenv("QM_STORE_FAIL_AT")) {
+        char* end = nullptr;
+        failFrom_ = std::strtol(f, &end, 10);
+        long count = (end && *end == ':') ? std::atol(end + 1) : 1;
+        failTo_ = failFrom_ + std::max(count, 1L) - 1;
+    }
+#endif
+}
+
+void SqliteStore::failNextWrites(long count) {
+    failFrom_ = writes_ + 1;
+    failTo_ = writes_ + count;
+}
+
+bool SqliteStore::writePoint() {
+    ++writes_;
+    if (crashAt_ > 0 && writes_ == crashAt_) {
+        std::fflush(nullptr);
+        raise(SIGKILL);
+    }
+    return !(failFrom_ > 0 && writes_ >= failFrom_ && writes_ <= failTo_);
+}
+
+bool SqliteStore::stepWrite(sqlite3_stmt* statement, const std::string& what) {
+    if (skipWrite()) return false;
+    bool ok = writePoint();
+    if (!ok) {
+        logError(what + " in " + quotedPath(path_) + " failed: database or disk is full (test hook)");
+    } else if (sqlite3_step(statement) != SQLITE_DONE) {
+        logError(what + " in " + quotedPath(path_) + " failed: " + sqlite3_errmsg(db_));
+        ok = false;
+    }
+    sqlite3_reset(statement);
+    writeDone(ok);
+    return ok;
+}
+
+bool SqliteStore::beginBatch() {
+    std::string why;
+    if (exec("BEGIN IMMEDIATE", &why)) return true;
+    logError("cannot start a transaction in " + quotedPath(path_) + ": " + why);
+    return false;
+}
+
+bool SqliteStore::commitBatch() {
+    std::string why;
+    if (!writePoint()) {
+        why = "database or disk is full (test hook)";
+    } else if (exec("COMMIT", &why)) {
+        return true;
+    }
+    logError("saving to " + quotedPath(path_) + " failed: " + why);
+    return false;
+}
+
+void SqliteStore::rollbackBatch() {
+    // SQLite may already have rolled back on its own after a full disk or an I/O error.
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK", nullptr);
+}
+
+bool SqliteStore::trialWrite() {
+    // About as much as an operation writes, so a disk with room for a few bytes only still fails.
+    static const std::string kKey = "store_trial";
+    static const std::string kValue(16384, '.');
+    sqlite3_stmt* put = nullptr;
+    if (sqlite3_prepare_v2(db_, "INSERT INTO host(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+                                "excluded.value", -1, &put, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_text(put, 1, kKey.data(), int(kKey.size()), SQLITE_STATIC);
+    sqlite3_bind_text(put, 2, kValue.data(), int(kValue.size()), SQLITE_STATIC);
+    bool ok = writePoint() && sqlite3_step(put) == SQLITE_DONE;
+    sqlite3_finalize(put);
+    return ok;
+}
+
 void SqliteStore::finishWrite(const std::string& key, const char* what) {
     StatementReset r{put_};
     sqlite3_bind_text(put_, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(put_) != SQLITE_DONE)
-        logError(std::string("state write (") + what + ") of \"" + key + "\" to " + quotedPath(path_) +
-                 " failed: " + sqlite3_errmsg(db_));
+    stepWrite(put_, std::string("state write (") + what + ") of \"" + key + "\"");
 }
 
 void SqliteStore::setInt(const std::string& key, int value) {
@@ -233,14 +374,12 @@ void SqliteStore::setText(const std::string& key, const std::string& value) {
 void SqliteStore::deleteKey(const std::string& key) {
     StatementReset r{del_};
     sqlite3_bind_text(del_, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(del_) != SQLITE_DONE)
-        logError("state delete of \"" + key + "\" failed: " + std::string(sqlite3_errmsg(db_)));
+    stepWrite(del_, "state delete of \"" + key + "\"");
 }
 
 void SqliteStore::deleteAll() {
     StatementReset r{delAll_};
-    if (sqlite3_step(delAll_) != SQLITE_DONE)
-        logError("clearing the state in " + quotedPath(path_) + " failed: " + sqlite3_errmsg(db_));
+    stepWrite(delAll_, "clearing the state");
 }
 
 std::vector<std::string> SqliteStore::keys() {

@@ -10,31 +10,27 @@ struct sqlite3_stmt;
 
 namespace qm {
 
-// A table the caller will use: either absent (the caller creates it) or having these columns.
+// The game's database file is marked as ours: this application_id, and user_version as the
+// schema version. A file without the mark but holding only our tables (made before the mark
+// existed) is taken and marked.
+inline constexpr int kApplicationId = 0x514d4442;  // "QMDB"
+inline constexpr int kSchemaVersion = 1;
+
+// One table of the file, with exactly these columns.
 struct TableShape {
     std::string name;
     std::vector<std::string> columns;
 };
 
 // Opens an SQLite file for reading and writing, creating it when it does not exist. Before
-// anything writes to it, it reads the schema: a file that is not a database, cannot be read or
-// written, or holds one of `tables` with other columns is left byte for byte as it was, and the
-// answer is null with a message naming the file. On success the connection runs in WAL mode with
-// synchronous=NORMAL (see SqliteStore for what that guarantees).
+// anything writes to it, it checks the file: one that is not a database, cannot be read or
+// written, fails `PRAGMA quick_check`, carries another program's application_id or a newer
+// schema version, or holds any table, view, trigger or index other than `tables` (with exactly
+// their columns) is left byte for byte as it was, and the answer is null with a message naming
+// the file. On success the connection runs in WAL mode with synchronous=NORMAL (see SqliteStore
+// for what that guarantees).
 sqlite3* openDatabaseFile(const std::string& path, const std::vector<TableShape>& tables, std::string* error);
 
-// The desktop state store: one SQLite file (state.db in the data folder), one row per key
-// (key TEXT PRIMARY KEY, kind, value), kinds kept as KeyValueStore describes.
-//
-// Durability: every write is one autocommitted upsert through a cached prepared statement; it is
-// in the WAL file before the call returns. With synchronous=NORMAL a commit survives the process
-// being killed at any point after the call (the data sits in the OS page cache and is replayed
-// from the WAL on the next open); only a power cut or OS crash may lose the last few commits,
-// and even then the file stays consistent. Syncing every commit (FULL) would cost an fsync per
-// write, which the game's write-on-every-change style cannot afford.
-//
-// Failures never throw: a write that fails is logged as an error and dropped; a read that fails,
-// or finds a row whose stored value does not match its kind, logs and answers the default.
 class SqliteStore : public KeyValueStore {
 public:
     static std::unique_ptr<SqliteStore> open(const std::string& path, std::string* error);
@@ -55,6 +51,21 @@ public:
     std::vector<std::string> keys() override;
 
     const std::string& path() const { return path_; }
+    // For the host sharing the file: steps a statement that writes, with the store's failure
+    // accounting and test hooks; true when it was kept (or is pending in a transaction).
+    bool stepWrite(sqlite3_stmt* statement, const std::string& what);
+    sqlite3* handle() const { return db_; }
+    // Writes made through this store so far in this process (what QM_STORE_CRASH_AT counts).
+    long writeCount() const { return writes_; }
+    // The next `count` writes fail as on a full disk (for tests; QM_STORE_FAIL_AT does the same
+    // from the environment).
+    void failNextWrites(long count);
+
+protected:
+    bool beginBatch() override;
+    bool commitBatch() override;
+    void rollbackBatch() override;
+    bool trialWrite() override;
 
 private:
     SqliteStore(sqlite3* db, std::string path);
@@ -64,6 +75,10 @@ private:
     // Kind of the current lookup row; None (with a warning) when the row is malformed.
     ValueKind rowKind(const std::string& key);
     void finishWrite(const std::string& key, const char* what);
+    // Counts one write; false when the fail hook says this one fails.
+    bool writePoint();
+    void readHooks();
+    bool exec(const char* sql, std::string* why);
 
     sqlite3* db_;
     std::string path_;
@@ -72,6 +87,9 @@ private:
     sqlite3_stmt* del_ = nullptr;
     sqlite3_stmt* delAll_ = nullptr;
     sqlite3_stmt* keys_ = nullptr;
+    long writes_ = 0;
+    long crashAt_ = 0;
+    long failFrom_ = 0, failTo_ = 0;
 };
 
 } // namespace qm

@@ -21,7 +21,28 @@ int MemoryStore::getInt(const std::string& key, int def) {
     return v ? *v : def;
 }
 
-void MemoryStore::setInt(const std::string& key, int value) { values_[key] = value; }
+template <class V> void MemoryStore::put(const std::string& key, V value) {
+    if (skipWrite()) return;
+    if (writable_) values_[key] = std::move(value);
+    writeDone(writable_);
+}
+
+bool MemoryStore::beginBatch() {
+    before_ = values_;
+    return true;
+}
+
+bool MemoryStore::commitBatch() {
+    before_.clear();
+    return writable_;
+}
+
+void MemoryStore::rollbackBatch() {
+    values_ = std::move(before_);
+    before_.clear();
+}
+
+void MemoryStore::setInt(const std::string& key, int value) { put(key, value); }
 
 float MemoryStore::getFloat(const std::string& key, float def) {
     auto it = values_.find(key);
@@ -30,7 +51,7 @@ float MemoryStore::getFloat(const std::string& key, float def) {
     return v ? *v : def;
 }
 
-void MemoryStore::setFloat(const std::string& key, float value) { values_[key] = value; }
+void MemoryStore::setFloat(const std::string& key, float value) { put(key, value); }
 
 std::string MemoryStore::getText(const std::string& key, const std::string& def) {
     auto it = values_.find(key);
@@ -39,11 +60,19 @@ std::string MemoryStore::getText(const std::string& key, const std::string& def)
     return v ? *v : def;
 }
 
-void MemoryStore::setText(const std::string& key, const std::string& value) { values_[key] = value; }
+void MemoryStore::setText(const std::string& key, const std::string& value) { put(key, value); }
 
-void MemoryStore::deleteKey(const std::string& key) { values_.erase(key); }
+void MemoryStore::deleteKey(const std::string& key) {
+    if (skipWrite()) return;
+    if (writable_) values_.erase(key);
+    writeDone(writable_);
+}
 
-void MemoryStore::deleteAll() { values_.clear(); }
+void MemoryStore::deleteAll() {
+    if (skipWrite()) return;
+    if (writable_) values_.clear();
+    writeDone(writable_);
+}
 
 std::vector<std::string> MemoryStore::keys() {
     std::vector<std::string> out;
