@@ -69,6 +69,7 @@ bool Game::start(std::string* error) {
     runOptions_.directScene = !options_.scene.empty();
     runOptions_.level = options_.level;
     engine_->provide<RunOptions>(&runOptions_);
+    engine_->provide<GameOutbound>(platform_.outbound ? platform_.outbound : &ownOutbound_);
     // Class-wide values start afresh with every run, as after a relaunch.
     if (options_.freshRun) LevelsHandling::beginRun(options_.level);
 

@@ -10,6 +10,7 @@
 #include "platform/AudioOut.h"
 #include "platform/HostActivity.h"
 #include "platform/KeyValueStore.h"
+#include "state/GameOutbound.h"
 #include "state/RunOptions.h"
 
 namespace qm {
@@ -41,6 +42,8 @@ struct Platform {
     std::function<std::unique_ptr<AudioOut>(const AssetDb&)> makeAudio;
     // Besides the game's own toast, for each due notification (the desktop's notify-send).
     std::function<void(const Notification&)> alsoNotify;
+    // What answers the game's outbound calls; null: the game's own door, every part a stand-in.
+    GameOutbound* outbound = nullptr;
     std::shared_ptr<void> owner;
 };
 
@@ -80,6 +83,7 @@ private:
     AudioOut* audio_ = nullptr;
     std::unique_ptr<Engine> engine_;
     RunOptions runOptions_;
+    GameOutbound ownOutbound_;
     double toastLeft_ = 0;
 };
 

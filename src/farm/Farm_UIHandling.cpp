@@ -10,6 +10,7 @@
 #include "shell/SoundController.h"
 #include "shell/SoundSettings.h"
 #include "shell/changeRandomBGSOUND.h"
+#include "state/GameOutbound.h"
 
 namespace qm {
 
@@ -56,6 +57,7 @@ void Farm_UIHandling::SettingPrompt() {
     openPrompt(*this, setting_panel);
     setLabel(setting_panel, "prompt/musicBtn/Label", onOffText(readSetting(engine(), Setting::Music)));
     setLabel(setting_panel, "prompt/sfxBtn/Label", onOffText(readSetting(engine(), Setting::Effects)));
+    outbound(engine()).ads().showBanners();
 }
 
 void Farm_UIHandling::soundBtnsHandling(Node* button) {

@@ -8,7 +8,6 @@
 #include "engine/Log.h"
 #include "market/MarketLevelState.h"
 #include "market/MarketNodes.h"
-#include "market/MarketOutbound.h"
 #include "market/MarketStock.h"
 #include "market/Market_DataHandler.h"
 #include "market/PlayerHandler.h"
@@ -25,6 +24,7 @@
 #include "shell/SoundController.h"
 #include "shell/changeRandomBGSOUND.h"
 #include "state/AlStateKey.h"
+#include "state/GameOutbound.h"
 
 namespace qm {
 
@@ -198,7 +198,7 @@ void market_GameplayHandling::start() {
         startSequence("target", targetSequence());
     }
     if (changeRandomBGSOUND* bg = changeRandomBGSOUND::find(engine())) bg->playBgSound_after();
-    MarketOutbound::get().hideBanners();
+    outbound(engine()).ads().hideBanners();
 }
 
 void market_GameplayHandling::showOwnedCounters() {
@@ -502,7 +502,7 @@ void market_GameplayHandling::pause_btn() {
     level.isCountersClickAble = false;
     level.isStopEverything = true;
     openPrompt(*this, pause_Panel);
-    MarketOutbound::get().hideBanners();
+    outbound(engine()).ads().hideBanners();
 }
 
 void market_GameplayHandling::resume_btn() {
@@ -511,7 +511,7 @@ void market_GameplayHandling::resume_btn() {
     level.isCountersClickAble = true;
     level.isStopEverything = false;
     setShown(pause_Panel, false);
-    MarketOutbound::get().showBanners();
+    outbound(engine()).ads().showBanners();
 }
 
 // The end of the level
@@ -542,7 +542,7 @@ void market_GameplayHandling::checkForLevelOver() {
         SoundController::play("levelFailSound");
     }
     const bool loadFromServer = s && (!s->hasKey(keys::isLoadFromServer) || getFlag(*s, keys::isLoadFromServer));
-    if (!loadFromServer) MarketOutbound::get().requestCloudSave();
+    if (!loadFromServer) outbound(engine()).cloudSave().requestCloudSave();
 }
 
 void market_GameplayHandling::showResult(bool win) {
@@ -582,7 +582,7 @@ void market_GameplayHandling::recordWin(KeyValueStore& s) {
     }
     addToKey(engine(), keys::winCoins_achievement, earned);
     addToKey(engine(), keys::leaderBoardScore, earned);
-    MarketOutbound::get().reportLeaderboardScore(s.getInt(keys::leaderBoardScore, 0));
+    outbound(engine()).gameServices().reportLeaderboardScore(s.getInt(keys::leaderBoardScore, 0));
     SoundController::play("levelcompleteSound");
     if (getFlag(s, keys::isRateUsDone)) {
         int count = s.getInt(keys::rateUsCount, 0) + 1;
@@ -592,17 +592,17 @@ void market_GameplayHandling::recordWin(KeyValueStore& s) {
         }
         s.setInt(keys::rateUsCount, count);
     }
-    MarketOutbound::get().requestInterstitial();
+    outbound(engine()).ads().requestInterstitial();
 }
 
-void market_GameplayHandling::enableRateUs() { MarketOutbound::get().openRatingPrompt(); }
+void market_GameplayHandling::enableRateUs() { outbound(engine()).rating().openRatingPrompt(); }
 
 void market_GameplayHandling::update(float) {
-    if (WV_win_btn) WV_win_btn->setActive(isLevelComplete && !is_reward_double && MarketOutbound::get().rewardedVideoAvailable());
+    if (WV_win_btn) WV_win_btn->setActive(isLevelComplete && !is_reward_double && outbound(engine()).ads().rewardedVideoAvailable());
     placeTutorialPointer();
 }
 
-void market_GameplayHandling::WV_Win_btn() { MarketOutbound::get().requestRewardedVideo(MarketOutbound::kRewardGameOver); }
+void market_GameplayHandling::WV_Win_btn() { outbound(engine()).ads().requestRewardedVideo(AdsOutbound::kRewardGameOver); }
 
 void market_GameplayHandling::WV_Win_reward() {
     if (is_reward_double) return;

@@ -7,6 +7,7 @@
 #include "platform/KeyValueStore.h"
 #include "shell/LoadingBar.h"
 #include "shell/SceneNames.h"
+#include "state/GameOutbound.h"
 #include "state/StateKeys.h"
 
 namespace qm {
@@ -35,8 +36,8 @@ void dovrel_engine::awake() {
     engine().dontDestroyOnLoad(node());
     bootScene_ = engine().sceneName();
     if (privacypolicyPrompt) privacypolicyPrompt->setActive(false);
-    // Banners are hidden by the ad layer and the screen kept awake by the front end; neither
-    // exists yet on this side.
+    outbound(engine()).ads().hideBanners();
+    // The screen is kept awake by the front end.
     startSequence("splash", splash());
 }
 

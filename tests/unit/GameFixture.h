@@ -70,6 +70,7 @@ protected:
         platform.host = &host;
         platform.clock = &clock;
         platform.audio = &audio;
+        platform.outbound = &outward;
         auto g = std::make_unique<qm::Game>(opt, platform);
         audio.setMusicMuted(false);
         audio.takePlayed();
@@ -137,6 +138,7 @@ protected:
     qm::ManualClock clock{qm::ticksFromCivil({2026, 3, 1, 9, 0, 0})};
     qm::RecordingHost host{&clock};
     qm::SilentAudio audio;
+    qm::GameOutbound outward;  // a test installs its recording parts here before boot
     EngineSlot eng;
     std::vector<std::string> played;
 };

@@ -5,7 +5,7 @@
 
 #include "MarketFixture.h"
 #include "market/CustomerGeneration.h"
-#include "market/MarketOutbound.h"
+#include "state/GameOutbound.h"
 #include "market/Market_DataHandler.h"
 #include "market/cartHandling.h"
 #include "market/customerHandler.h"
@@ -31,7 +31,7 @@ TEST(MarketItems, NumberFromAStoreItemOrItsParts) {
 
 namespace {
 // Records what the level asks of the parts of the game that answer later.
-struct RecordingOutbound : MarketOutbound {
+struct RecordingOutbound : AdsOutbound, CloudSaveOutbound, GameServicesOutbound, RatingOutbound {
     std::vector<std::string> calls;
     bool video = false;
     void reportLeaderboardScore(int score) override { calls.push_back("leaderboard " + std::to_string(score)); }
@@ -48,9 +48,12 @@ protected:
     void SetUp() override {
         MarketFixture::SetUp();
         returningPlayer();
-        MarketOutbound::install(&outbound);
+        outward.install(static_cast<AdsOutbound*>(&outbound));
+        outward.install(static_cast<CloudSaveOutbound*>(&outbound));
+        outward.install(static_cast<GameServicesOutbound*>(&outbound));
+        outward.install(static_cast<RatingOutbound*>(&outbound));
     }
-    void TearDown() override { MarketOutbound::install(nullptr); }
+    void TearDown() override { eng.reset(); }  // the game goes before the recording parts
     Market_DataHandler* data() { return eng->find("GamePlay")->get<Market_DataHandler>(); }
     // Customers seen in the market so far.
     std::set<const Node*> customersSeen;

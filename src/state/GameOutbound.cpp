@@ -1,0 +1,44 @@
+#include "state/GameOutbound.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace qm {
+
+namespace {
+void notYet(const std::string& what) { logInfo("outbound: " + what + " (nothing answers it yet)"); }
+} // namespace
+
+void AdsOutbound::requestInterstitial() { notYet("interstitial requested"); }
+bool AdsOutbound::rewardedVideoAvailable() const { return false; }
+void AdsOutbound::requestRewardedVideo(int rewardKind) {
+    notYet("rewarded video of kind " + std::to_string(rewardKind) + " requested");
+}
+// Asked on every prompt and scene change: not worth a line each.
+void AdsOutbound::hideBanners() {}
+void AdsOutbound::showBanners() {}
+
+void CloudSaveOutbound::requestCloudSave() { notYet("cloud save requested"); }
+
+void GameServicesOutbound::reportLeaderboardScore(int score) { notYet("leaderboard score " + std::to_string(score)); }
+void GameServicesOutbound::showLeaderboard() { notYet("leaderboard shown"); }
+void GameServicesOutbound::reportPendingAchievements() { notYet("achievement counts reported"); }
+void GameServicesOutbound::openAchievements() { notYet("achievements opened"); }
+
+void RatingOutbound::openRatingPrompt() { notYet("rating prompt requested"); }
+
+void DailyBonusOutbound::checkDailyBonus() { notYet("daily bonus check"); }
+
+void FarmTutorialOutbound::resetTutorial(bool colliderActive, bool advance) {
+    notYet(std::string("farm tutorial step ") + (advance ? "done" : "shown again") +
+           (colliderActive ? "" : " (colliders off)"));
+}
+
+GameOutbound& outbound(const Engine& engine) {
+    if (GameOutbound* door = engine.service<GameOutbound>()) return *door;
+    warnOnce("outbound: this engine has no outbound door; every call goes to a stand-in");
+    static GameOutbound standIn;
+    return standIn;
+}
+
+} // namespace qm

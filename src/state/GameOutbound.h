@@ -1,0 +1,102 @@
+#pragma once
+#include <string>
+
+namespace qm {
+
+class Engine;
+
+// The one door for calls out of the game: to the advert layer, the cloud save, the platform's
+// game services (leaderboard, achievements), the rating prompt, and to parts of the game that
+// are built later (the daily bonus, the farm tutorial). Each owner installs its part; until
+// then the part is a logged stand-in that does nothing and offers no rewarded video.
+// A part is borrowed: its owner keeps it alive while installed and installs null when it goes.
+
+class AdsOutbound {
+public:
+    static constexpr int kRewardGameOver = 4;     // the won market level's "double the coins" video
+    static constexpr int kRewardDailyBonus = 5;   // the doubled daily bonus
+    virtual ~AdsOutbound() = default;
+    virtual void requestInterstitial();           // a full-screen advert (after a won level)
+    virtual bool rewardedVideoAvailable() const;  // the watch-video buttons may show
+    virtual void requestRewardedVideo(int rewardKind);
+    virtual void hideBanners();
+    virtual void showBanners();
+};
+
+class CloudSaveOutbound {
+public:
+    virtual ~CloudSaveOutbound() = default;
+    virtual void requestCloudSave();  // the save component commits on its next frame
+};
+
+class GameServicesOutbound {
+public:
+    virtual ~GameServicesOutbound() = default;
+    virtual void reportLeaderboardScore(int score);  // the new "leaderBoardScore"
+    virtual void showLeaderboard();
+    // Reports the achievement counters not yet reported (after a crop starts, a factory
+    // upgrade, a farm customer served, a daily reward, a ship order sent).
+    virtual void reportPendingAchievements();
+    virtual void openAchievements();
+};
+
+class RatingOutbound {
+public:
+    virtual ~RatingOutbound() = default;
+    virtual void openRatingPrompt();  // the rating prompt (the market's enableRateUs)
+};
+
+class DailyBonusOutbound {
+public:
+    virtual ~DailyBonusOutbound() = default;
+    virtual void checkDailyBonus();  // the farm starts: offer today's reward when due
+};
+
+class FarmTutorialOutbound {
+public:
+    virtual ~FarmTutorialOutbound() = default;
+    // A farm feature did what the current step asks (advance) or asks for the step again.
+    virtual void resetTutorial(bool colliderActive, bool advance);
+};
+
+class GameOutbound {
+public:
+    AdsOutbound& ads() const { return *ads_; }
+    CloudSaveOutbound& cloudSave() const { return *cloudSave_; }
+    GameServicesOutbound& gameServices() const { return *gameServices_; }
+    RatingOutbound& rating() const { return *rating_; }
+    DailyBonusOutbound& dailyBonus() const { return *dailyBonus_; }
+    FarmTutorialOutbound& farmTutorial() const { return *farmTutorial_; }
+
+    // Null puts the stand-in back.
+    void install(AdsOutbound* p) { ads_ = p ? p : &standInAds_; }
+    void install(CloudSaveOutbound* p) { cloudSave_ = p ? p : &standInCloudSave_; }
+    void install(GameServicesOutbound* p) { gameServices_ = p ? p : &standInGameServices_; }
+    void install(RatingOutbound* p) { rating_ = p ? p : &standInRating_; }
+    void install(DailyBonusOutbound* p) { dailyBonus_ = p ? p : &standInDailyBonus_; }
+    void install(FarmTutorialOutbound* p) { farmTutorial_ = p ? p : &standInFarmTutorial_; }
+
+    GameOutbound() = default;
+    GameOutbound(const GameOutbound&) = delete;
+    GameOutbound& operator=(const GameOutbound&) = delete;
+
+private:
+    AdsOutbound standInAds_;
+    CloudSaveOutbound standInCloudSave_;
+    GameServicesOutbound standInGameServices_;
+    RatingOutbound standInRating_;
+    DailyBonusOutbound standInDailyBonus_;
+    FarmTutorialOutbound standInFarmTutorial_;
+    AdsOutbound* ads_ = &standInAds_;
+    CloudSaveOutbound* cloudSave_ = &standInCloudSave_;
+    GameServicesOutbound* gameServices_ = &standInGameServices_;
+    RatingOutbound* rating_ = &standInRating_;
+    DailyBonusOutbound* dailyBonus_ = &standInDailyBonus_;
+    FarmTutorialOutbound* farmTutorial_ = &standInFarmTutorial_;
+};
+
+// The engine's door (its GameOutbound service). An engine without one (a bare test engine) gets
+// a door of stand-ins, with a warning once.
+GameOutbound& outbound(const Engine& engine);
+
+} // namespace qm
