@@ -27,8 +27,13 @@ int validateAll(const std::string& assetDir, std::ostream& out) {
         std::string why;
         LogCapture capture;  // problems met while the start scene loads count too
         auto started = startDesktopGame(opt, clock, &why);
-        if (!started) problems.push_back(why);
-        else {
+        if (!started) {
+            problems.push_back(why);
+            // A refused start scene logged its problems, one per line below its first.
+            for (auto& line : capture.lines())
+                for (size_t at = line.find("\n  "); at != std::string::npos; at = line.find("\n  ", at + 1))
+                    problems.push_back(line.substr(at + 3, line.find('\n', at + 1) - at - 3));
+        } else {
             Game& game = *started;
             for (auto& line : capture.lines())
                 if (line.find("missing") != std::string::npos || line.find("unknown") != std::string::npos)

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/AssetDb.h"
+#include "engine/DataReader.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -25,32 +26,56 @@ bool AnimationLibrary::loadText(const std::string& text, std::string* error) {
         if (error) *error = "animation clips are not a JSON object";
         return false;
     }
-    clips_.clear();
+    // Every problem is listed; a clips file with any is not taken (the clips stay as they were).
+    std::vector<std::string> problems;
+    std::map<std::string, AnimClip> clips;
     for (auto& [name, def] : doc.items()) {
+        DataReader read(&problems, "anims.json: clip " + name);
+        if (!def.is_object()) {
+            read.problem("", "is not an object");
+            continue;
+        }
         AnimClip clip;
         clip.name = name;
-        clip.duration = def.value("duration", 0.f);
-        clip.loop = def.value("loop", false);
-        clip.unscaled = def.value("unscaled", false);
-        for (auto& k : def.value("keys", nlohmann::json::array())) {
-            AnimKey key;
-            key.t = k.value("t", 0.f);
-            auto opt = [&](const char* f, std::optional<float>& dst) {
-                if (k.contains(f) && k[f].is_number()) dst = k[f].get<float>();
-            };
-            opt("scale", key.scale);
-            opt("sx", key.sx);
-            opt("sy", key.sy);
-            opt("x", key.x);
-            opt("y", key.y);
-            opt("alpha", key.alpha);
-            opt("rot", key.rot);
-            clip.keys.push_back(key);
+        clip.duration = read.number(def, "duration", 0.f);
+        clip.loop = read.flag(def, "loop", false);
+        clip.unscaled = read.flag(def, "unscaled", false);
+        if (const nlohmann::json* keys = read.array(def, "keys")) {
+            for (size_t i = 0; i < keys->size(); ++i) {
+                const auto& k = (*keys)[i];
+                DataReader kr = read.in("keys").at(i);
+                if (!k.is_object()) {
+                    kr.problem("", "is not an object");
+                    continue;
+                }
+                AnimKey key;
+                if (!kr.has(k, "t")) kr.problem("t", "is missing");
+                key.t = kr.number(k, "t", 0.f);
+                auto opt = [&](const char* f, std::optional<float>& dst) {
+                    if (kr.has(k, f)) dst = kr.number(k, f, 0.f);
+                };
+                opt("scale", key.scale);
+                opt("sx", key.sx);
+                opt("sy", key.sy);
+                opt("x", key.x);
+                opt("y", key.y);
+                opt("alpha", key.alpha);
+                opt("rot", key.rot);
+                clip.keys.push_back(key);
+            }
         }
         std::sort(clip.keys.begin(), clip.keys.end(), [](auto& a, auto& b) { return a.t < b.t; });
         if (clip.duration <= 0 && !clip.keys.empty()) clip.duration = clip.keys.back().t;
-        clips_[name] = std::move(clip);
+        clips[name] = std::move(clip);
     }
+    if (!problems.empty()) {
+        if (error) {
+            *error = std::to_string(problems.size()) + " problem(s) in the animation clips";
+            for (auto& p : problems) *error += "\n  " + p;
+        }
+        return false;
+    }
+    clips_ = std::move(clips);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/DataReader.h"
 #include "engine/Fields.h"
 #include "engine/SceneData.h"
 #include "engine/Log.h"
@@ -84,13 +85,14 @@ Node* Engine::createNode(const std::string& name, Node* parent) {
     return raw;
 }
 
-Component* Engine::attach(Node* node, std::unique_ptr<Component> c, const std::string& typeName, const json* fields) {
+Component* Engine::attach(Node* node, std::unique_ptr<Component> c, const std::string& typeName, const json* fields,
+                          std::vector<std::string>* problems) {
     c->typeName_ = typeName;
     Component* raw = node->addComponent(std::move(c));
     raw->engine_ = this;
     static const json empty = json::object();
     const json& values = fields ? *fields : empty;
-    Fields load(Fields::Mode::Load, values, *raw, *this, nullptr);
+    Fields load(Fields::Mode::Load, values, *raw, *this, problems);
     raw->describe(load);
     comps_.push_back(raw);
     if (!building_) {
@@ -134,21 +136,23 @@ bool Engine::prefabExists(const std::string& name) const {
     return loadPrefabFile(name, tmp);
 }
 
-json Engine::expandPrefab(const json& def, std::vector<std::string>* problems, int depth) const {
+json Engine::expandPrefab(const json& def, const DataReader& read, int depth) const {
     if (!def.is_object() || !def.contains("prefab")) return def;
-    std::string name = def.value("prefab", "");
+    std::string name = read.requiredText(def, "prefab");
     json base;
-    if (depth > 8 || !loadPrefabFile(name, base)) {
-        warnOr(problems, "missing prefab: " + name);
+    if (depth > 8 || name.empty() || !loadPrefabFile(name, base)) {
+        if (!name.empty()) read.problem("prefab", depth > 8 ? "nests prefabs too deep: " + name : "names a missing prefab: " + name);
         json copy = def;
         copy.erase("prefab");
         copy.erase("set");
         return copy;
     }
-    base = expandPrefab(base, problems, depth + 1);
+    base = expandPrefab(base, read, depth + 1);
     json over = def;
     over.erase("prefab");
-    json sets = over.value("set", json::object());
+    static const json none = json::object();
+    const json* setPtr = read.object(def, "set");
+    const json& sets = setPtr ? *setPtr : none;
     over.erase("set");
     mergeInto(base, over);
     // "set": {"child/path": {...}} merges into a child of the prefab by path.
@@ -157,9 +161,9 @@ json Engine::expandPrefab(const json& def, std::vector<std::string>* problems, i
         bool ok = true;
         for (auto seg : splitPath(path)) {
             json* next = nullptr;
-            if (cur->contains("children"))
+            if (cur->contains("children") && (*cur)["children"].is_array())
                 for (auto& ch : (*cur)["children"])
-                    if (ch.value("name", "") == seg) {
+                    if (textOr(ch, "name") == seg) {
                         next = &ch;
                         break;
                     }
@@ -169,46 +173,77 @@ json Engine::expandPrefab(const json& def, std::vector<std::string>* problems, i
             }
             cur = next;
         }
-        if (ok) mergeInto(*cur, patch);
-        else warnOr(problems, "prefab " + name + " has no child " + path);
+        if (!patch.is_object()) read.in("set").problem(path, "is not an object");
+        else if (ok) mergeInto(*cur, patch);
+        else read.in("set").problem(path, "names no child of prefab " + name);
     }
     return base;
 }
 
-Node* Engine::build(const json& rawDef, Node* parent, std::vector<std::pair<Component*, json>>& made,
-                    std::vector<std::string>* problems) {
+Node* Engine::build(const json& rawDef, Node* parent, Made& made, std::vector<std::string>* problems,
+                    const std::string& fromPrefab) {
+    auto place = [&](const json& d, const std::string& prefab) {
+        std::string at = (parent ? parent->path() + "/" : std::string()) + textOr(d, "name", prefab.empty() ? "node" : prefab);
+        return prefab.empty() ? at : at + " (prefab " + prefab + ")";
+    };
     // Only a prefab instance is expanded into a copy; plain definitions are read in place.
     json expanded;
-    if (rawDef.is_object() && rawDef.contains("prefab")) expanded = expandPrefab(rawDef, problems);
+    std::string prefab = fromPrefab;
+    if (rawDef.is_object() && rawDef.contains("prefab")) {
+        prefab = textOr(rawDef, "prefab");
+        expanded = expandPrefab(rawDef, DataReader(problems, place(rawDef, prefab)));
+    }
     const json& def = expanded.is_null() ? rawDef : expanded;
     if (!def.is_object()) {
-        warnOr(problems, "a node definition is not an object");
+        warnOr(problems, (parent ? parent->path() : std::string("roots")) + ": a node definition is not an object: " +
+                             def.dump().substr(0, 40));
         return nullptr;
     }
-    auto owned = std::make_unique<Node>(def.value("name", std::string("node")));
+    std::string name = DataReader(problems, place(def, prefab)).text(def, "name", "node");
+    auto owned = std::make_unique<Node>(name);
     Node* node = owned.get();
     if (parent) parent->addChild(std::move(owned));
     else {
         nodeAttached(node);
         sceneRoots_.push_back(std::move(owned));
     }
-    readNodeParts(*node, def, assets_, problems);
-    if (def.contains("components")) {
-        for (auto& c : def["components"]) {
-            std::string type = c.value("type", "");
-            auto comp = registry_.create(type);
-            if (!comp) {
-                warnOr(problems, "unknown component type " + type + " on " + node->path());
+    DataReader read(problems, prefab.empty() ? node->path() : node->path() + " (prefab " + prefab + ")");
+    readNodeParts(*node, def, assets_, read);
+    if (node->animator) {
+        for (auto& [state, clip] : node->animator->states)
+            if (!anims_.find(clip)) read.problem("animator.states." + state, "names a missing animation clip: " + clip);
+        auto& a = *node->animator;
+        if (!a.defaultState.empty() && !a.states.count(a.defaultState) && !anims_.find(a.defaultState))
+            read.problem("animator.default", "names a missing animation clip: " + a.defaultState);
+    }
+    if (const json* comps = read.array(def, "components")) {
+        DataReader list = read.in("components");
+        for (size_t k = 0; k < comps->size(); ++k) {
+            const json& c = (*comps)[k];
+            DataReader one = list.at(k);
+            if (!c.is_object()) {
+                one.problem("", "is not an object: " + c.dump().substr(0, 40));
                 continue;
             }
-            Component* raw = attach(node, std::move(comp), type, &c);
+            std::string type = one.requiredText(c, "type");
+            if (type.empty()) continue;
+            auto comp = registry_.create(type);
+            if (!comp) {
+                // Which types exist is the code's side: the running game logs it, --validate reports it.
+                DataReader(validating_ ? problems : nullptr, one.where(), "components[" + std::to_string(k) + "]")
+                    .problem("type", "is an unknown component type " + type);
+                continue;
+            }
+            Component* raw = attach(node, std::move(comp), type, &c, problems);
             made.emplace_back(raw, c);
         }
     }
-    if (def.contains("children"))
-        for (auto& ch : def["children"])
-            forEachExpanded(ch, [&](const json& one) { build(one, node, made, problems); });
-    if (!parent && def.value("persistent", false)) node->persistent_ = true;
+    if (const json* children = read.array(def, "children"))
+        for (auto& ch : *children)
+            forEachExpanded(ch, DataReader(problems, node->path() + "/" + textOr(ch, "name", "node")),
+                            [&](const json& one) { build(one, node, made, problems, prefab); });
+    bool persistent = read.flag(def, "persistent", false);
+    if (!parent && persistent) node->persistent_ = true;
     return node;
 }
 
@@ -222,11 +257,14 @@ void Engine::startAnimators(Node* n) {
     for (auto& c : n->children()) startAnimators(c.get());
 }
 
-void Engine::finishBuild(std::vector<std::pair<Component*, json>>& made) {
+void Engine::resolveFields(Made& made, std::vector<std::string>* problems) {
     for (auto& [c, values] : made) {
-        Fields resolve(Fields::Mode::Resolve, values, *c, *this, nullptr);
+        Fields resolve(Fields::Mode::Resolve, values, *c, *this, problems);
         c->describe(resolve);
     }
+}
+
+void Engine::wake(Made& made) {
     for (auto& [c, values] : made) {
         if (c->destroyed_) continue;
         c->awoken_ = true;
@@ -240,14 +278,23 @@ void Engine::finishBuild(std::vector<std::pair<Component*, json>>& made) {
     }
 }
 
+void Engine::discard(Made& made, std::vector<std::unique_ptr<Node>>& roots) {
+    // Never awoken: nothing to tell them, only to drop them.
+    for (auto& [c, values] : made) c->destroyed_ = true;
+    comps_.erase(std::remove_if(comps_.begin(), comps_.end(), [](Component* c) { return c->destroyed_; }), comps_.end());
+    roots.clear();
+}
+
 Node* Engine::instantiate(const json& def, Node* parent) {
-    std::vector<std::pair<Component*, json>> made;
+    Made made;
     ++building_;
     Node* n = nullptr;
-    forEachExpanded(def, [&](const json& one) { n = build(one, parent, made, nullptr); });
+    forEachExpanded(def, DataReader(nullptr, parent ? parent->path() : std::string("roots")),
+                    [&](const json& one) { n = build(one, parent, made, nullptr); });
     --building_;
     if (n) startAnimators(n);
-    finishBuild(made);
+    resolveFields(made, nullptr);
+    wake(made);
     return n;
 }
 
@@ -332,6 +379,27 @@ void Engine::collectGarbage() {
     graveyard_.clear();
 }
 
+std::string Engine::sceneFile(const std::string& name) { return "scenes/" + name + ".json"; }
+
+void Engine::buildRoots(const json& doc, bool skipRunWide, Made& made, std::vector<Node*>& built,
+                        std::vector<std::string>& problems) {
+    ++building_;
+    const json& roots = doc["roots"];
+    for (size_t k = 0; k < roots.size(); ++k) {
+        const json& def = roots[k];
+        DataReader read(&problems, "roots[" + std::to_string(k) + "] " + textOr(def, "name", "node"));
+        // The run-wide objects are created once; a scene that carries them again keeps the first.
+        if (skipRunWide && read.flag(def, "persistent", false)) {
+            std::string n = textOr(def, "name");
+            bool exists = std::any_of(persistentRoots_.begin(), persistentRoots_.end(),
+                                      [&](auto& r) { return r->name == n && !r->destroyed(); });
+            if (exists) continue;
+        }
+        forEachExpanded(def, read, [&](const json& one) { built.push_back(build(one, nullptr, made, &problems)); });
+    }
+    --building_;
+}
+
 bool Engine::loadSceneNow(const std::string& name) {
     if (inTick_) {
         loadScene(name);
@@ -343,36 +411,44 @@ bool Engine::loadSceneNow(const std::string& name) {
         logError(error);
         return false;
     }
+    // The new scene is built beside the open one, which is set aside meanwhile: a scene with any
+    // problem in its data is dropped whole and the open scene stays as it was.
+    std::vector<std::string> problems;
+    DataReader read(&problems, "camera");
+    Camera cam;
+    if (const json* c = read.object(doc, "camera")) {
+        cam.position = read.vec2(*c, "pos", {});
+        cam.orthoSize = read.number(*c, "orthoSize", cam.orthoSize);
+    }
+    auto open = std::move(sceneRoots_);
+    sceneRoots_.clear();
+    Made made;
+    std::vector<Node*> built;
+    buildRoots(doc, true, made, built, problems);
+    auto fresh = std::move(sceneRoots_);
+    sceneRoots_ = std::move(open);
+    if (!problems.empty()) {
+        discard(made, fresh);
+        std::string msg = "scene " + name + " refused: " + std::to_string(problems.size()) + " problem(s)";
+        for (auto& p : problems) msg += "\n  " + sceneFile(name) + ": " + p;
+        logError(msg);
+        return false;
+    }
     for (auto& r : sceneRoots_) destroy(r.get());
     collectGarbage();
+    sceneRoots_ = std::move(fresh);
     input_.clear();
     pressedButton_ = pressedWorld_ = nullptr;
     sceneName_ = name;
-    camera = Camera{};
-    if (doc.contains("camera")) {
-        camera.position = readVec2(doc["camera"].value("pos", json::array({0, 0})), {});
-        camera.orthoSize = doc["camera"].value("orthoSize", camera.orthoSize);
-    }
-    std::vector<std::pair<Component*, json>> made;
-    std::vector<Node*> built;
-    ++building_;
-    for (auto& def : doc["roots"]) {
-        // The run-wide objects are created once; a scene that carries them again keeps the first.
-        if (def.value("persistent", false)) {
-            std::string n = def.value("name", "");
-            bool exists = std::any_of(persistentRoots_.begin(), persistentRoots_.end(),
-                                      [&](auto& r) { return r->name == n && !r->destroyed(); });
-            if (exists) continue;
-        }
-        forEachExpanded(def, [&](const json& one) { built.push_back(build(one, nullptr, made, nullptr)); });
-    }
-    --building_;
+    camera = cam;
     for (Node* n : built)
         if (n) {
             startAnimators(n);
             if (n->persistent_) dontDestroyOnLoad(n);
         }
-    finishBuild(made);
+    // A node a field names and the scene lacks is the code's to handle (logged, not refused).
+    resolveFields(made, nullptr);
+    wake(made);
     logInfo("scene " + name + " open");
     return true;
 }
@@ -644,15 +720,6 @@ void Engine::validateNode(Node* n, std::vector<std::string>& problems) {
             if (!found) problems.push_back("button " + n->path() + ": no component on " + target->path() + " has " + part.op);
         }
     }
-    if (n->animator) {
-        for (auto& [state, clip] : n->animator->states)
-            if (!anims_.find(clip)) problems.push_back("missing animation clip: " + clip + " on " + n->path());
-        if (!n->animator->defaultState.empty()) {
-            auto it = n->animator->states.find(n->animator->defaultState);
-            std::string clip = it == n->animator->states.end() ? n->animator->defaultState : it->second;
-            if (!anims_.find(clip)) problems.push_back("missing animation clip: " + clip + " on " + n->path());
-        }
-    }
     for (auto& ch : n->children()) validateNode(ch.get(), problems);
 }
 
@@ -661,24 +728,28 @@ std::vector<std::string> Engine::validateScene(const std::string& name) {
     json doc;
     std::string error;
     if (!loadSceneFile(name, doc, &error)) return {error};
+    DataReader read(&problems, "camera");
+    if (const json* c = read.object(doc, "camera")) {
+        read.vec2(*c, "pos", {});
+        read.number(*c, "orthoSize", 0);
+    }
     auto saved = std::move(sceneRoots_);
     sceneRoots_.clear();
-    std::vector<std::pair<Component*, json>> made;
+    Made made;
+    std::vector<Node*> built;
+    validating_ = true;
+    buildRoots(doc, false, made, built, problems);
+    validating_ = false;
     ++building_;
-    for (auto& def : doc["roots"])
-        forEachExpanded(def, [&](const json& one) { build(one, nullptr, made, &problems); });
     for (auto& r : sceneRoots_) validateNode(r.get(), problems);
     for (auto& [c, values] : made) {
         Fields check(Fields::Mode::Validate, values, *c, *this, &problems);
         c->describe(check);
     }
-    // Never awoken: tear down quietly.
-    for (auto& [c, values] : made) c->destroyed_ = true;
-    comps_.erase(std::remove_if(comps_.begin(), comps_.end(), [](Component* c) { return c->destroyed_; }), comps_.end());
-    sceneRoots_.clear();
-    sceneRoots_ = std::move(saved);
     --building_;
-    for (auto& p : problems) p = name + ": " + p;
+    discard(made, sceneRoots_);
+    sceneRoots_ = std::move(saved);
+    for (auto& p : problems) p = sceneFile(name) + ": " + p;
     return problems;
 }
 

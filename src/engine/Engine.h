@@ -21,6 +21,8 @@
 
 namespace qm {
 
+class DataReader;
+
 // The world: scene roots and run-wide (persistent) roots, the fixed tick, game speed,
 // timers, sequences, input dispatch, camera and the assets the scenes name.
 class Engine {
@@ -49,7 +51,10 @@ public:
     }
 
     // Scenes
-    bool loadSceneNow(const std::string& name);      // replaces the open scene at once
+    // Replaces the open scene at once. A scene with any problem in its data (a wrong type, a
+    // missing prefab, clip, sprite or node...) is refused whole with every problem logged, and
+    // the open scene stays.
+    bool loadSceneNow(const std::string& name);
     void loadScene(const std::string& name);         // at the end of this tick
     const std::string& sceneName() const { return sceneName_; }
     const std::string& pendingScene() const { return pendingScene_; }
@@ -114,11 +119,18 @@ public:
     void trackAnimated(Node* node);
 
 private:
-    Node* build(const nlohmann::json& def, Node* parent, std::vector<std::pair<Component*, nlohmann::json>>& made,
-                std::vector<std::string>* problems);
-    nlohmann::json expandPrefab(const nlohmann::json& def, std::vector<std::string>* problems, int depth = 0) const;
-    void finishBuild(std::vector<std::pair<Component*, nlohmann::json>>& made);
-    Component* attach(Node* node, std::unique_ptr<Component> c, const std::string& typeName, const nlohmann::json* fields);
+    using Made = std::vector<std::pair<Component*, nlohmann::json>>;  // components built, with their fields
+    Node* build(const nlohmann::json& def, Node* parent, Made& made, std::vector<std::string>* problems,
+                const std::string& fromPrefab = {});
+    nlohmann::json expandPrefab(const nlohmann::json& def, const DataReader& read, int depth = 0) const;
+    void buildRoots(const nlohmann::json& doc, bool skipRunWide, Made& made, std::vector<Node*>& built,
+                    std::vector<std::string>& problems);
+    void resolveFields(Made& made, std::vector<std::string>* problems);
+    void wake(Made& made);
+    void discard(Made& made, std::vector<std::unique_ptr<Node>>& roots);
+    static std::string sceneFile(const std::string& name);
+    Component* attach(Node* node, std::unique_ptr<Component> c, const std::string& typeName, const nlohmann::json* fields,
+                      std::vector<std::string>* problems = nullptr);
     void teardown(Node* node);
     void collectGarbage();
     void dispatchInput();
@@ -155,6 +167,7 @@ private:
 
     float dt_ = 0;
     int building_ = 0;
+    bool validating_ = false;
     bool inTick_ = false;
 };
 

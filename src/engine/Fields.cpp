@@ -1,5 +1,6 @@
 #include "engine/Fields.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/Component.h"
@@ -14,7 +15,7 @@ Fields::Fields(Mode mode, const json& values, Component& owner, Engine& engine, 
     : mode_(mode), values_(values), owner_(owner), engine_(engine), problems_(problems) {}
 
 void Fields::problem(const std::string& what) {
-    std::string where = owner_.typeName() + " on " + (owner_.node() ? owner_.node()->path() : std::string("?"));
+    std::string where = (owner_.node() ? owner_.node()->path() : std::string("?")) + ": " + owner_.typeName();
     if (problems_) problems_->push_back(where + ": " + what);
     else logWarn(where + ": " + what);
 }
@@ -31,10 +32,7 @@ Node* Fields::lookup(const std::string& path) const {
 }
 
 Node* Fields::lookupByName(const char* name) const {
-    std::string rel = std::string("**/") + name;
-    if (owner_.node())
-        if (Node* n = owner_.node()->find(rel)) return n;
-    return engine_.find(rel);
+    return owner_.node() ? owner_.node()->find(std::string("**/") + name) : nullptr;
 }
 
 template <class T> static bool readNumber(const json* v, T& out) {
@@ -46,17 +44,17 @@ template <class T> static bool readNumber(const json* v, T& out) {
 void Fields::number(const char* name, float& v) {
     if (mode_ != Mode::Load) return;
     const json* j = value(name);
-    if (j && !readNumber(j, v)) problem(std::string("field ") + name + " is not a number");
+    if (j && !readNumber(j, v)) problem(std::string("field ") + name + " is not a number: " + j->dump());
 }
 void Fields::number(const char* name, double& v) {
     if (mode_ != Mode::Load) return;
     const json* j = value(name);
-    if (j && !readNumber(j, v)) problem(std::string("field ") + name + " is not a number");
+    if (j && !readNumber(j, v)) problem(std::string("field ") + name + " is not a number: " + j->dump());
 }
 void Fields::number(const char* name, int& v) {
     if (mode_ != Mode::Load) return;
     const json* j = value(name);
-    if (j && !readNumber(j, v)) problem(std::string("field ") + name + " is not a number");
+    if (j && !readNumber(j, v)) problem(std::string("field ") + name + " is not a number: " + j->dump());
 }
 void Fields::flag(const char* name, bool& v) {
     if (mode_ != Mode::Load) return;
@@ -64,14 +62,14 @@ void Fields::flag(const char* name, bool& v) {
     if (!j) return;
     if (j->is_boolean()) v = j->get<bool>();
     else if (j->is_number()) v = j->get<int>() != 0;
-    else problem(std::string("field ") + name + " is not a flag");
+    else problem(std::string("field ") + name + " is not a flag: " + j->dump());
 }
 void Fields::text(const char* name, std::string& v) {
     if (mode_ != Mode::Load) return;
     const json* j = value(name);
     if (!j) return;
     if (j->is_string()) v = j->get<std::string>();
-    else problem(std::string("field ") + name + " is not a text");
+    else problem(std::string("field ") + name + " is not a text: " + j->dump());
 }
 
 template <class T> static bool readArray(const json* j, std::vector<T>& out) {
@@ -103,8 +101,12 @@ void Fields::texts(const char* name, std::vector<std::string>& v) {
 }
 
 void Fields::node(const char* name, Node*& v, bool required) {
-    if (mode_ == Mode::Load) return;
     const json* j = value(name);
+    // The value's type is data, checked as it loads; whether the node exists, once the scene does.
+    if (mode_ == Mode::Load) {
+        if (j && !j->is_string() && !j->is_null()) problem(std::string("node field ") + name + " is not a node path: " + j->dump());
+        return;
+    }
     Node* found = nullptr;
     std::string said;
     if (j && j->is_string()) {
@@ -113,8 +115,10 @@ void Fields::node(const char* name, Node*& v, bool required) {
     } else if (j && j->is_null()) {
         v = nullptr;
         return;
+    } else if (j) {
+        return;
     } else {
-        said = std::string("**/") + name;
+        said = "./**/" + std::string(name) + " (left out, so looked up by its name below the node)";
         found = lookupByName(name);
     }
     if (mode_ == Mode::Resolve) v = found;
@@ -122,16 +126,17 @@ void Fields::node(const char* name, Node*& v, bool required) {
 }
 
 void Fields::nodes(const char* name, std::vector<Node*>& v) {
-    if (mode_ == Mode::Load) return;
     const json* j = value(name);
     if (!j) return;
-    if (!j->is_array()) {
-        problem(std::string("field ") + name + " is not a list of node paths");
+    bool paths = j->is_array() && std::all_of(j->begin(), j->end(), [](const json& e) { return e.is_string(); });
+    if (mode_ == Mode::Load) {
+        if (!paths) problem(std::string("field ") + name + " is not a list of node paths: " + j->dump().substr(0, 40));
         return;
     }
+    if (!paths) return;
     std::vector<Node*> out;
     for (auto& e : *j) {
-        Node* n = e.is_string() ? lookup(e.get<std::string>()) : nullptr;
+        Node* n = lookup(e.get<std::string>());
         if (!n) problem(std::string("node list ") + name + " names a missing node: " + e.dump());
         out.push_back(n);
     }

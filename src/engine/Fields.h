@@ -14,7 +14,7 @@ class Node;
 // references once the whole scene exists, and to validate scenes against the code.
 //
 // A node field missing from the scene data is looked up by its own name (the scene naming
-// convention), first below the component's node, then anywhere in the scene.
+// convention) below the component's node only: names like "fill" repeat across a scene.
 class Fields {
 public:
     enum class Mode { Load, Resolve, Validate };

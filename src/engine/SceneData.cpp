@@ -14,13 +14,23 @@ void warnOr(std::vector<std::string>* problems, const std::string& what) {
     else logWarn(what);
 }
 
+std::string textOr(const json& o, const char* key, const std::string& def) {
+    if (!o.is_object()) return def;
+    auto it = o.find(key);
+    return it != o.end() && it->is_string() ? it->get<std::string>() : def;
+}
+
 void mergeInto(json& base, const json& over) {
+    if (!over.is_object() || !base.is_object()) {
+        base = over;
+        return;
+    }
     for (auto& [key, value] : over.items()) {
         if (key == "components" && value.is_array() && base.contains(key) && base[key].is_array()) {
             for (auto& c : value) {
                 bool merged = false;
                 for (auto& b : base[key]) {
-                    if (b.value("type", "") == c.value("type", "")) {
+                    if (b.is_object() && c.is_object() && textOr(b, "type") == textOr(c, "type")) {
                         mergeInto(b, c);
                         merged = true;
                         break;
@@ -51,15 +61,23 @@ void substitute(json& j, const std::string& i, const std::string& i0) {
     }
 }
 
-// "repeat": N copies of a definition, with {i} (from "from", default 1) and {i0} in its texts,
-// laid out on an optional grid {"cols", "dx", "dy"}.
-std::vector<json> expandRepeat(const json& def) {
+std::vector<json> expandRepeat(const json& def, const DataReader& read) {
     if (!def.is_object() || !def.contains("repeat")) return {def};
-    int n = def.value("repeat", 0);
-    int from = def.value("from", 1);
-    json grid = def.value("grid", json::object());
-    int cols = std::max(1, grid.value("cols", 1));
-    float dx = grid.value("dx", 0.f), dy = grid.value("dy", 0.f);
+    // More copies than any scene needs is a typing slip, not a plan.
+    constexpr int kMostCopies = 1000;
+    int n = read.integer(def, "repeat", 0);
+    if (n < 0 || n > kMostCopies) {
+        read.problem("repeat", "is outside 0.." + std::to_string(kMostCopies) + ": " + std::to_string(n));
+        n = 0;
+    }
+    int from = read.integer(def, "from", 1);
+    static const json none = json::object();
+    const json* gridPtr = read.object(def, "grid");
+    const json& grid = gridPtr ? *gridPtr : none;
+    DataReader g = read.in("grid");
+    int cols = std::max(1, g.integer(grid, "cols", 1));
+    float dx = g.number(grid, "dx", 0.f), dy = g.number(grid, "dy", 0.f);
+    Vec3 base = grid.size() ? read.vec3(def, "pos", {}, false) : Vec3{};
     std::vector<json> out;
     for (int k = 0; k < n; ++k) {
         json copy = def;
@@ -68,11 +86,10 @@ std::vector<json> expandRepeat(const json& def) {
         copy.erase("grid");
         substitute(copy, std::to_string(from + k), std::to_string(k));
         if (grid.size()) {
-            json pos = copy.value("pos", json::array({0, 0}));
-            float x = pos.size() > 0 ? pos[0].get<float>() : 0, y = pos.size() > 1 ? pos[1].get<float>() : 0;
-            pos[0] = x + float(k % cols) * dx;
-            if (pos.size() < 2) pos.push_back(0);
-            pos[1] = y + float(k / cols) * dy;
+            json pos = copy.contains("pos") && copy["pos"].is_array() ? copy["pos"] : json::array({0, 0});
+            if (pos.size() < 2) pos = json::array({base.x, base.y});
+            pos[0] = base.x + float(k % cols) * dx;
+            pos[1] = base.y + float(k / cols) * dy;
             copy["pos"] = pos;
         }
         out.push_back(std::move(copy));
@@ -80,114 +97,112 @@ std::vector<json> expandRepeat(const json& def) {
     return out;
 }
 
-Vec3 readVec3(const json& j, Vec3 def, bool uniform) {
-    if (j.is_number()) {
-        float v = j.get<float>();
-        return uniform ? Vec3{v, v, v} : Vec3{v, def.y, def.z};
-    }
-    if (!j.is_array()) return def;
-    Vec3 out = def;
-    if (j.size() > 0 && j[0].is_number()) out.x = j[0].get<float>();
-    if (j.size() > 1 && j[1].is_number()) out.y = j[1].get<float>();
-    if (j.size() > 2 && j[2].is_number()) out.z = j[2].get<float>();
-    return out;
-}
-
-Vec2 readVec2(const json& j, Vec2 def) {
-    Vec3 v = readVec3(j, {def.x, def.y, 0}, false);
-    return {v.x, v.y};
-}
-
-
-void readNodeParts(Node& node, const json& def, const AssetDb& assets, std::vector<std::string>* problems) {
-    auto color = [&](const json& j, const char* key, Color& out) {
-        if (!j.contains(key)) return;
+void readNodeParts(Node& node, const json& def, const AssetDb& assets, const DataReader& read) {
+    auto color = [&](const json& j, const DataReader& r, const char* key, Color& out) {
+        if (!r.has(j, key)) return;
         auto c = j[key].is_string() ? parseColor(j[key].get<std::string>()) : std::nullopt;
         if (c) out = *c;
-        else warnOr(problems, "bad colour " + j[key].dump() + " on " + node.path());
+        else r.problem(key, "is not a colour: " + j[key].dump());
     };
-    node.setActive(def.value("active", true));
-    if (def.contains("pos")) node.transform.pos = readVec3(def["pos"], {}, false);
-    if (def.contains("scale")) node.transform.scale = readVec3(def["scale"], {1, 1, 1}, true);
-    node.transform.rot = def.value("rot", 0.f);
-    node.layer = def.value("layer", std::string("Default"));
-    node.order = def.value("order", 0);
-    node.alpha = def.value("alpha", 1.f);
-    node.tag = def.value("tag", std::string());
-    if (def.contains("material"))
-        for (auto& [k, v] : def["material"].items())
-            if (v.is_number()) node.material[k] = v.get<float>();
-    if (def.contains("sprite") && def["sprite"].is_object()) {
-        const json& s = def["sprite"];
+    node.setActive(read.flag(def, "active", true));
+    node.transform.pos = read.vec3(def, "pos", {}, false);
+    node.transform.scale = read.vec3(def, "scale", {1, 1, 1}, true);
+    node.transform.rot = read.number(def, "rot", 0.f);
+    node.layer = read.text(def, "layer", "Default");
+    node.order = read.integer(def, "order", 0);
+    node.alpha = read.number(def, "alpha", 1.f);
+    node.tag = read.text(def, "tag");
+    if (const json* m = read.object(def, "material")) {
+        DataReader r = read.in("material");
+        for (auto& [k, v] : m->items())
+            if (r.has(*m, k.c_str())) node.material[k] = r.number(*m, k.c_str(), 0.f);
+    }
+    if (const json* sp = read.object(def, "sprite")) {
+        const json& s = *sp;
+        DataReader r = read.in("sprite");
         SpritePart p;
-        p.id = s.value("id", "");
-        p.shape = s.value("shape", "");
-        color(s, "color", p.color);
-        color(s, "color2", p.color2);
-        if (s.contains("size")) p.size = readVec2(s["size"], p.size);
-        p.corner = s.value("corner", p.corner);
-        p.fill = s.value("fill", 1.f);
-        std::string fm = s.value("fillMethod", "");
+        p.id = r.text(s, "id");
+        p.shape = r.text(s, "shape");
+        color(s, r, "color", p.color);
+        color(s, r, "color2", p.color2);
+        p.size = r.vec2(s, "size", p.size);
+        p.corner = r.number(s, "corner", p.corner);
+        p.fill = r.number(s, "fill", 1.f);
+        std::string fm = r.text(s, "fillMethod");
         p.fillMethod = fm == "horizontal" ? FillMethod::Horizontal
                        : fm == "vertical" ? FillMethod::Vertical
                        : fm == "radial"   ? FillMethod::Radial
                                           : FillMethod::None;
-        if (s.contains("points"))
-            for (auto& pt : s["points"]) p.points.push_back(readVec2(pt, {}));
-        p.raycast = s.value("raycast", true);
-        p.enabled = s.value("enabled", true);
-        if (!p.id.empty() && !assets.hasSprite(p.id)) warnOr(problems, "missing sprite: " + p.id + " on " + node.path());
+        if (!fm.empty() && p.fillMethod == FillMethod::None) r.problem("fillMethod", "is not horizontal, vertical or radial: " + fm);
+        if (const json* pts = r.array(s, "points")) {
+            DataReader pr = r.in("points");
+            for (size_t k = 0; k < pts->size(); ++k) {
+                Vec3 v = pr.at(k).vec3Value((*pts)[k], {}, false);
+                p.points.push_back({v.x, v.y});
+            }
+        }
+        p.raycast = r.flag(s, "raycast", true);
+        p.enabled = r.flag(s, "enabled", true);
+        if (!p.id.empty() && !assets.hasSprite(p.id)) read.problem("sprite.id", "names a missing sprite: " + p.id);
         node.sprite = p;
     }
-    if (def.contains("label") && def["label"].is_object()) {
-        const json& l = def["label"];
+    if (const json* lp = read.object(def, "label")) {
+        const json& l = *lp;
+        DataReader r = read.in("label");
         LabelPart p;
-        p.text = l.value("text", "");
-        color(l, "color", p.color);
-        color(l, "outline", p.outline);
-        p.outlineWidth = l.value("outlineWidth", p.outline.a > 0 ? 2.f : 0.f);
-        color(l, "effect", p.effect);
-        p.size = l.value("size", p.size);
-        std::string al = l.value("align", "center");
+        p.text = r.text(l, "text");
+        color(l, r, "color", p.color);
+        color(l, r, "outline", p.outline);
+        p.outlineWidth = r.number(l, "outlineWidth", p.outline.a > 0 ? 2.f : 0.f);
+        color(l, r, "effect", p.effect);
+        p.size = r.number(l, "size", p.size);
+        std::string al = r.text(l, "align", "center");
         p.align = al == "left" ? Align::Left : al == "right" ? Align::Right : Align::Center;
-        p.bold = l.value("bold", false);
-        p.width = l.value("width", 0.f);
-        p.enabled = l.value("enabled", true);
+        if (al != "left" && al != "right" && al != "center") r.problem("align", "is not left, right or center: " + al);
+        p.bold = r.flag(l, "bold", false);
+        p.width = r.number(l, "width", 0.f);
+        p.enabled = r.flag(l, "enabled", true);
         node.label = p;
     }
-    if (def.contains("collider") && def["collider"].is_object()) {
-        const json& c = def["collider"];
+    if (const json* cp = read.object(def, "collider")) {
+        const json& c = *cp;
+        DataReader r = read.in("collider");
         ColliderPart p;
         if (c.contains("circle")) {
             p.circle = true;
-            p.radius = c.value("circle", 50.f);
+            p.radius = r.number(c, "circle", 50.f);
         } else if (c.contains("box")) {
-            p.size = readVec2(c["box"], p.size);
+            p.size = r.vec2(c, "box", p.size);
         } else if (node.sprite) {
             p.size = node.sprite->size;
         }
-        if (c.contains("offset")) p.offset = readVec2(c["offset"], {});
-        p.enabled = c.value("enabled", true);
+        p.offset = r.vec2(c, "offset", {});
+        p.enabled = r.flag(c, "enabled", true);
         node.collider = p;
     }
     if (def.contains("button")) {
         const json& b = def["button"];
+        DataReader r = read.in("button");
         ButtonPart p;
         if (b.is_string()) p.op = b.get<std::string>();
         else if (b.is_object()) {
-            p.op = b.value("op", "");
-            p.target = b.value("target", "");
-            p.interactable = b.value("interactable", true);
+            p.op = r.text(b, "op");
+            p.target = r.text(b, "target");
+            p.interactable = r.flag(b, "interactable", true);
+        } else {
+            read.problem("button", "is neither an operation's name nor an object: " + b.dump());
         }
         node.button = p;
     }
-    if (def.contains("animator") && def["animator"].is_object()) {
-        const json& a = def["animator"];
+    if (const json* ap = read.object(def, "animator")) {
+        const json& a = *ap;
+        DataReader r = read.in("animator");
         AnimatorPart p;
-        if (a.contains("states"))
-            for (auto& [k, v] : a["states"].items())
-                if (v.is_string()) p.states[k] = v.get<std::string>();
-        p.defaultState = a.value("default", "");
+        if (const json* st = r.object(a, "states")) {
+            DataReader sr = r.in("states");
+            for (auto& [k, v] : st->items()) p.states[k] = sr.text(*st, k.c_str());
+        }
+        p.defaultState = r.text(a, "default");
         node.animator = p;
     }
 }

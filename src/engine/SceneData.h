@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/AssetDb.h"
+#include "engine/DataReader.h"
 #include "engine/Math.h"
 
 namespace qm {
@@ -20,18 +21,18 @@ void mergeInto(nlohmann::json& base, const nlohmann::json& over);
 void substitute(nlohmann::json& j, const std::string& i, const std::string& i0);
 // "repeat": N copies of a definition, with {i} (from "from", default 1) and {i0} in its texts,
 // laid out on an optional grid {"cols", "dx", "dy"}.
-std::vector<nlohmann::json> expandRepeat(const nlohmann::json& def);
+std::vector<nlohmann::json> expandRepeat(const nlohmann::json& def, const DataReader& read);
 // Calls f for each definition `def` stands for: its repeated copies, or itself (not copied).
-template <class F> void forEachExpanded(const nlohmann::json& def, F f) {
+template <class F> void forEachExpanded(const nlohmann::json& def, const DataReader& read, F f) {
     if (def.is_object() && def.contains("repeat")) {
-        for (auto& one : expandRepeat(def)) f(one);
+        for (auto& one : expandRepeat(def, read)) f(one);
     } else {
         f(def);
     }
 }
-Vec3 readVec3(const nlohmann::json& j, Vec3 def, bool uniform);
-Vec2 readVec2(const nlohmann::json& j, Vec2 def);
+// A text of an object, or "" when it is absent or not a text (for names in messages and matching).
+std::string textOr(const nlohmann::json& o, const char* key, const std::string& def = {});
 // A node's own parts: transform, activity, sprite, label, collider, button, animator...
-void readNodeParts(Node& node, const nlohmann::json& def, const AssetDb& assets, std::vector<std::string>* problems);
+void readNodeParts(Node& node, const nlohmann::json& def, const AssetDb& assets, const DataReader& read);
 
 } // namespace qm

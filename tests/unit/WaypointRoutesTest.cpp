@@ -454,7 +454,7 @@ nlohmann::json floorScene(int leftOut) {
               {{"name", "RowColHandler"}, {"components", {rcw}}},
               {{"name", "customerBasketWaypoint"},
                {"children", {point("spawn1", 0, -7), point("spawn2", 0, -6), point("spawn3", 0, -5)}}},
-              {{"name", "Player"}, {"components", {{{"type", "wayPointHolder"}}}}},
+              {{"name", "Player"}, {"components", {{{"type", "wayPointHolder"}, {"WaypointsHolder", "WaypointsHolder"}}}}},
               {{"name", "customer1"}, {"pos", {9, 9}}, {"components", {{{"type", "wayPointHolderCustomer"}}}}}}}};
 }
 
