@@ -15,6 +15,7 @@
 #include "platform/desktop/SqliteStore.h"
 #include "progression/ItemUnlock.h"
 #include "render/Screenshot.h"
+#include "state/ItemStock.h"
 #include "state/StateKeys.h"
 
 namespace qm {
@@ -43,17 +44,12 @@ bool prepareLevelState(const std::string& dataDir, int level, const BalanceOptio
     store->setInt(keys::isTutorial_MarketActive, 0);
     store->setText(keys::privacyPolicy, "true");
     std::vector<int> stock(kItemCount, 0);
-    int total = 0;
     for (int item = 1; item <= kItemCount; ++item) {
         bool unlocked = itemUnlockLevel(item) <= level;
         store->setInt(keys::counterBought(item), unlocked ? 1 : 0);
-        if (unlocked && o.fullStock) {
-            stock[size_t(item - 1)] = kFullStockPerItem;
-            total += kFullStockPerItem;
-        }
+        if (unlocked && o.fullStock) stock[size_t(item - 1)] = kFullStockPerItem;
     }
-    setIntArray(*store, keys::MarketStoreItemsCount, stock);
-    store->setInt(keys::MarketStoreCurrentCount, total);
+    ItemStock::marketStore.write(*store, stock);
     for (int n = 1; n <= kCounterCount; ++n) store->setInt(keys::counterUpgradeNo(n), o.upgrades);
     store->setInt(keys::cart_upgradeNo, o.upgrades);
     return true;

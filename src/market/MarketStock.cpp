@@ -1,7 +1,5 @@
 #include "market/MarketStock.h"
 
-#include <algorithm>
-
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "market/MarketLevelState.h"
@@ -9,39 +7,18 @@
 #include "market/MarketNodes.h"
 #include "market/Market_DataHandler.h"
 #include "platform/KeyValueStore.h"
-#include "platform/StateHelpers.h"
-#include "state/AlStateKey.h"
+#include "state/ItemStock.h"
 
 namespace qm {
 
-namespace {
-constexpr int kItems = MarketLevelState::kItems;
-
-std::vector<int> readStock(KeyValueStore& store) {
-    std::vector<int> stock = getIntArray(store, keys::MarketStoreItemsCount);
-    if (stock.size() != size_t(kItems)) {
-        if (store.hasKey(keys::MarketStoreItemsCount))
-            logWarn(std::string(keys::MarketStoreItemsCount) + " holds " + std::to_string(stock.size()) + " entries; missing ones read as 0");
-        stock.resize(size_t(kItems), 0);
-    }
-    return stock;
-}
-} // namespace
-
 void changeSavedStock(Engine& engine, int itemNo, int delta) {
-    if (itemNo < 1 || itemNo > kItems || delta == 0) return;
+    if (itemNo < 1 || itemNo > kItemCount || delta == 0) return;
     KeyValueStore* store = engine.service<KeyValueStore>();
     if (!store) {
         logWarn("market: no state store; the stock change of item " + std::to_string(itemNo) + " is lost");
         return;
     }
-    std::vector<int> stock = readStock(*store);
-    int& units = stock[size_t(itemNo - 1)];
-    const int before = units;
-    units = std::max(0, units + delta);
-    setIntArray(*store, keys::MarketStoreItemsCount, stock);
-    store->setInt(keys::MarketStoreCurrentCount, std::max(0, store->getInt(keys::MarketStoreCurrentCount, 0) + (units - before)));
-    if (AlStateKey::instance) AlStateKey::instance->MarketStoreItemsCount = stock;
+    ItemStock::marketStore.change(*store, itemNo, delta);
 }
 
 void addToKey(Engine& engine, const std::string& key, int delta) {
@@ -58,7 +35,7 @@ std::string emojiOf(const Engine& engine, const std::string& spriteId) {
 void returnUnitsToStore(Engine& engine, const std::vector<int>& counts, Node* anim, Vec3 where) {
     Market_DataHandler* mdh = findMarketData(engine);
     std::string shown;
-    for (int item = 1; item <= kItems && size_t(item) <= counts.size(); ++item) {
+    for (int item = 1; item <= kItemCount && size_t(item) <= counts.size(); ++item) {
         const int n = counts[size_t(item - 1)];
         if (n <= 0) continue;
         changeSavedStock(engine, item, n);

@@ -25,6 +25,7 @@
 #include "shell/changeRandomBGSOUND.h"
 #include "state/AlStateKey.h"
 #include "state/GameOutbound.h"
+#include "state/ItemStock.h"
 
 namespace qm {
 
@@ -175,9 +176,7 @@ void market_GameplayHandling::start() {
 
     if (level.isTutorial) giveTutorialStock();
     if (KeyValueStore* s = store()) {
-        std::vector<int> stock = getIntArray(*s, keys::MarketStoreItemsCount);
-        stock.resize(size_t(kItems), 0);
-        level.MarketStoreItemsCount_temp = stock;
+        level.MarketStoreItemsCount_temp = ItemStock::marketStore.read(*s);
     }
     for (Node* panel : {pause_Panel, target_panel, LevelOverPanel, MarketStore_panel, MarketStoreBtn_panel, WV_win_btn})
         setShown(panel, false);
@@ -670,8 +669,7 @@ void market_GameplayHandling::giveTutorialStock() {
     if (!s || !MDH) return;
     const int orders = std::max(0, MDH->customerWithOrder1) + 2 * std::max(0, MDH->customerWithOrder2) +
                        3 * std::max(0, MDH->customerWithOrder3);
-    std::vector<int> stock = getIntArray(*s, keys::MarketStoreItemsCount);
-    stock.resize(size_t(kItems), 0);
+    const std::vector<int> stock = ItemStock::marketStore.read(*s);
     for (auto [item, needed] : {std::pair{kCarrot, std::min(orders, 1)}, std::pair{kBanana, orders - 1}}) {
         const int missing = needed - stock[size_t(item - 1)];
         if (missing <= 0) continue;

@@ -13,6 +13,7 @@
 #include "shell/Prompts.h"
 #include "shell/SceneNames.h"
 #include "shell/SoundController.h"
+#include "state/ItemStock.h"
 #include "state/StateKeys.h"
 
 namespace qm {
@@ -314,10 +315,7 @@ void LevelsHandling::dataEntry(int levelNo) {
 void LevelsHandling::checkForLevelCondition() {
     sortageItem.clear();
     std::vector<int> stock;
-    if (KeyValueStore* s = store()) stock = getIntArray(*s, keys::MarketStoreItemsCount);
-    if (stock.size() != size_t(kItemCount))
-        logWarn("LevelsHandling: \"" + std::string(keys::MarketStoreItemsCount) + "\" holds " + std::to_string(stock.size()) +
-                " entries, expected 15; missing entries read as 0");
+    if (KeyValueStore* s = store()) stock = ItemStock::marketStore.read(*s);
     std::array<int, kItemCount> asked{};
     std::copy_n(countersItemRequestNo.begin(), std::min(countersItemRequestNo.size(), asked.size()), asked.begin());
     sortageItem = shortageItems(asked, stock);

@@ -6,6 +6,7 @@
 #include "engine/Random.h"
 #include "platform/KeyValueStore.h"
 #include "platform/StateHelpers.h"
+#include "state/ItemStock.h"
 
 namespace qm {
 
@@ -50,6 +51,7 @@ void AlStateKey::awake() {
                  " service; state defaults not written");
         return;
     }
+    store_ = store;
     applyDefaults(*store, *clock);
 }
 
@@ -86,6 +88,12 @@ void mirrorArray(KeyValueStore& s, const std::string& key, std::vector<int>& mir
     mirror = std::move(stored);
 }
 
+// An item array: read into its mirror through the one reader, a missing one written as all 0.
+void mirrorItems(KeyValueStore& s, const ItemStock& stock, AlStateKey& state) {
+    if (s.hasKey(stock.itemsKey)) state.*stock.mirror = stock.read(s);
+    else setIntArray(s, stock.itemsKey, state.*stock.mirror);
+}
+
 // A settings flag: copied when present, else written as on.
 int settingFlag(KeyValueStore& s, const std::string& key) {
     if (s.hasKey(key)) return s.getInt(key, 1);
@@ -120,8 +128,8 @@ void AlStateKey::applyDefaults(KeyValueStore& s, const WallClock& clock) {
     intIfAbsent(s, keys::fertilizer_Quantity, 10);
 
     // 3. The farm store's and the truck's arrays.
-    mirrorArray(s, keys::FarmStoreItemsCount, FarmStoreItemsCount);
-    mirrorArray(s, keys::TruckItemsCount, TruckItemsCount);
+    mirrorItems(s, ItemStock::farmStore, *this);
+    mirrorItems(s, ItemStock::truck, *this);
 
     // 4. Decorations and statues, not bought.
     for (const char* key : keys::decorations) intIfAbsent(s, key, 0);
@@ -164,7 +172,7 @@ void AlStateKey::applyDefaults(KeyValueStore& s, const WallClock& clock) {
         shipCompleteTime = shipDefaultTripSeconds;
         s.setInt(keys::shipCompleteTime, shipDefaultTripSeconds);
     }
-    mirrorArray(s, keys::MarketStoreItemsCount, MarketStoreItemsCount);
+    mirrorItems(s, ItemStock::marketStore, *this);
     intIfAbsent(s, keys::MarketStoreCurrentCount, 0);
     intIfAbsent(s, keys::MarketStoreLimit, 1000);
     intIfAbsent(s, keys::MarketStoreUpgradeNo, 1);

@@ -24,8 +24,8 @@ public:
     void awake() override;
     void onDestroy() override;
 
-    // Mirrors of stored arrays; whoever changes the stored array refreshes its mirror. Each
-    // always holds its full length (15 per item, 3 per ship box).
+    // Mirrors of stored arrays, each always at its full length (15 per item, 3 per ship box).
+    // ItemStock's writer refreshes the item mirrors with every write to this instance's store.
     std::vector<int> FarmStoreItemsCount = std::vector<int>(kItemCount, 0);
     std::vector<int> MarketStoreItemsCount = std::vector<int>(kItemCount, 0);
     std::vector<int> TruckItemsCount = std::vector<int>(kItemCount, 0);
@@ -68,14 +68,19 @@ public:
     static constexpr int shipTripMinMinutes = 40;
     static constexpr int shipTripMaxMinutes = 89;
     // Gems per missing unit of item N at index N - 1.
-    static constexpr std::array<int, 15> itemsGems_BuyValue = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3};
+    static constexpr std::array<int, kItemCount> itemsGems_BuyValue = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3};
     // Counters that can never be lost: item counters 1, 7, 10 and the four service counters.
     static constexpr std::array<int, 7> alwaysOwnedCounters = {1, 7, 10, 16, 17, 18, 19};
 
     static const std::string& randomTip(Random& random);
 
+    // The store the mirrors were read from; null when there was none.
+    const KeyValueStore* mirroredStore() const { return store_; }
+
 private:
     void applyDefaults(KeyValueStore& store, const WallClock& clock);
+
+    const KeyValueStore* store_ = nullptr;
 };
 
 } // namespace qm
