@@ -7,10 +7,13 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libtomlplusplus-dev libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji
+  nodejs npm
   xvfb xauth libnotify-bin
 )
 missing=()
 for p in "${packages[@]}"; do
+  # Some nodejs builds bundle npm (and conflict with the separate package).
+  [ "$p" = npm ] && command -v npm >/dev/null && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -10,7 +10,7 @@ namespace qm {
 const char* usageText() {
     return "usage: quillmead [--headless] [--data DIR] [--seed N] [--clock ISO-8601] [--scene NAME]\n"
            "                 [--level N] [--script FILE] [--autoplay] [--screenshot FILE --at SECONDS]\n"
-           "                 [--validate]\n"
+           "                 [--art set|emoji] [--validate]\n"
            "       quillmead --headless --balance FIRST-LAST [--runs N] [--stock FULL|EMPTY] [--upgrades 1|2|3]\n"
            "                 [--chart FILE]\n";
 }
@@ -38,6 +38,14 @@ bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string* erro
         else if (f == "--validate") out.validate = true;
         else if (f == "--help" || f == "-h") out.help = true;
         else if (f == "--autoplay") out.autoplay = true;
+        else if (f == "--art") {
+            if (!value(v)) return false;
+            if (v != "set" && v != "emoji") {
+                *error = "--art takes set or emoji, not " + v;
+                return false;
+            }
+            out.emojiArt = v == "emoji";
+        }
         else if (f == "--balance") {
             if (!value(v)) return false;
             if (!parseLevelRange(v, out.balanceOptions.first, out.balanceOptions.last)) {

@@ -17,6 +17,7 @@ struct CommandLine {
     std::string screenshot;
     double screenshotAt = 0;
     bool autoplay = false;
+    bool emojiArt = false;  // --art emoji: every sprite from the emoji font, not the art set
     bool balance = false;
     BalanceOptions balanceOptions;
 };

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
         }
         pilot->step();
     };
+    std::string artDir = cl.emojiArt ? std::string() : ArtAtlas::buildDir();
     std::unique_ptr<GameWindow> window;
     if (windowed) {
         std::string why;
@@ -77,13 +78,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "quillmead: %s\n", why.c_str());
             return 1;
         }
+        window->setArtDir(artDir);
     }
 
     if (!cl.script.empty()) {
         ScriptDriver::Hooks hooks;
         hooks.makeGame = makeGame;
-        hooks.screenshot = [](Game& g, const std::string& file, std::string* why) {
-            return saveScreenshot(g.engine(), file, why);
+        hooks.screenshot = [&artDir](Game& g, const std::string& file, std::string* why) {
+            return saveScreenshot(g.engine(), file, why, artDir);
         };
         hooks.afterTick = [&](Game& g) {
             drivePilot(g);
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
             drivePilot(*game);
         }
         std::string why;
-        if (!saveScreenshot(game->engine(), cl.screenshot, &why)) {
+        if (!saveScreenshot(game->engine(), cl.screenshot, &why, artDir)) {
             std::fprintf(stderr, "quillmead: %s\n", why.c_str());
             return 1;
         }

@@ -75,7 +75,7 @@ bool GameWindow::pump(Engine& engine) {
 
 void GameWindow::present(const Engine& engine) {
     if (closed_) return;
-    if (!renderer_) renderer_ = std::make_unique<Renderer>(sdl_, engine.assetDir());
+    if (!renderer_) renderer_ = std::make_unique<Renderer>(sdl_, engine.assetDir(), artDir_);
     renderer_->draw(engine);
     SDL_RenderPresent(sdl_);
     // Without vsync, hold to about the display's pace rather than spin.

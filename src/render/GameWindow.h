@@ -18,6 +18,8 @@ class GameWindow {
 public:
     // Null (with the reason) when there is no display or no renderer.
     static std::unique_ptr<GameWindow> open(const std::string& title, std::string* error);
+    // Where sprites' art comes from (before the first frame); empty: the emoji font.
+    void setArtDir(std::string dir) { artDir_ = std::move(dir); }
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
@@ -44,6 +46,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    std::string artDir_ = ArtAtlas::buildDir();
     PointerInput input_;
     bool closed_ = false, vsync_ = false;
     uint64_t lastPresent_ = 0;

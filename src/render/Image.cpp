@@ -120,6 +120,16 @@ Image resize(const Image& src, int w, int h) {
     return out;
 }
 
+Image fitInside(const Image& m, int w, int h, const Color& tintColor) {
+    if (m.empty() || w <= 0 || h <= 0) return {};
+    float k = std::min(float(w) / float(m.w), float(h) / float(m.h));
+    int gw = std::max(1, int(std::lround(m.w * k))), gh = std::max(1, int(std::lround(m.h * k)));
+    Image out(w, h);
+    blendOver(out, gw == m.w && gh == m.h ? m : resize(m, gw, gh), (w - gw) / 2, (h - gh) / 2);
+    tint(out, tintColor);
+    return out;
+}
+
 void tint(Image& img, const Color& c) {
     if (c == Color{}) return;
     int tr = toByte(c.r), tg = toByte(c.g), tb = toByte(c.b), ta = toByte(c.a);

@@ -28,6 +28,8 @@ inline int alphaOf(uint32_t p) { return int(p >> 24); }
 void blendOver(Image& dst, const Image& src, int x, int y);
 // Area-averaged resize (premultiplied while averaging, so edges do not darken).
 Image resize(const Image& src, int w, int h);
+// The picture fitted inside w x h (aspect kept, centred) and tinted; empty for an empty picture.
+Image fitInside(const Image& src, int w, int h, const Color& tint);
 // Multiplies every pixel by a colour (tint); white leaves the picture as it is.
 void tint(Image& img, const Color& c);
 // The same silhouette in one colour: alpha kept (times the colour's alpha), colour replaced.

@@ -21,11 +21,50 @@ std::pair<int, int> sizeOf(const DrawItem& it) {
 }
 
 Uint8 byte(float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+// An emoji or art picture drawn at its share of the box, centred in the whole box.
+int fitted(int box, float fit) { return std::max(1, int(std::lround(float(box) * fit))); }
+Image centred(Image img, int w, int h) {
+    if (img.empty() || (img.w == w && img.h == h)) return img;
+    Image out(w, h);
+    blendOver(out, img, (w - img.w) / 2, (h - img.h) / 2);
+    return out;
+}
 } // namespace
 
-Renderer::Renderer(SDL_Renderer* target, const std::string& assetDir)
+Renderer::Renderer(SDL_Renderer* target, const std::string& assetDir, const std::string& artDir)
     : target_(target), fonts_(std::make_unique<FontSet>(assetDir)), text_(std::make_unique<TextRaster>(*fonts_)),
-      cache_(target) {}
+      cache_(target) {
+    if (artDir.empty()) return;
+    std::string why;
+    art_ = ArtAtlas::open(artDir, &why);
+    if (!art_) warnOnce(why + "; every sprite is drawn from the emoji font");
+}
+
+// Draws an emoji sprite from the atlas when it has the image. The first time a sprite table is
+// seen, the sprites it lacks are named in one warning: they are drawn from the emoji font.
+void Renderer::useArt(const Engine& engine, DrawItem& item) {
+    const nlohmann::json& table = engine.assets().spriteTable();
+    if (artTable_ != &table) {
+        artTable_ = &table;
+        artKeys_.clear();
+        std::string lacking;
+        for (const auto& [id, def] : table.items()) {
+            std::string key = ArtAtlas::keyOf(def);
+            if (key.empty()) continue;
+            if (!art_->has(key)) {
+                lacking += (lacking.empty() ? "" : ", ") + id;
+                key.clear();
+            }
+            artKeys_[id] = key;
+        }
+        if (!lacking.empty()) warnOnce("the art atlas has no image for " + lacking + "; drawn from the emoji font");
+    }
+    auto it = artKeys_.find(item.node->sprite->id);
+    if (it == artKeys_.end() || it->second.empty()) return;
+    item.kind = DrawKind::Art;
+    item.art = it->second;
+}
 
 Renderer::~Renderer() {
     if (background_) SDL_DestroyTexture(background_);
@@ -36,9 +75,12 @@ TextureCache::Entry* Renderer::raster(const DrawItem& item, const std::string& k
     case DrawKind::Shape:
         ++stats_.shapeRasters;
         return cache_.add(key, rasterShape(item.shape), frame_);
+    case DrawKind::Art:
+        ++stats_.artRasters;
+        return cache_.add(key, centred(art_->picture(item.art, fitted(item.w, item.fit), fitted(item.h, item.fit), item.tint), item.w, item.h), frame_);
     case DrawKind::Glyph: {
         ++stats_.glyphRasters;
-        Image img = text_->glyph(item.emoji, item.w, item.h, item.tint);
+        Image img = centred(text_->glyph(item.emoji, fitted(item.w, item.fit), fitted(item.h, item.fit), item.tint), item.w, item.h);
         if (img.empty()) {
             // No picture for it (emoji face missing): a plain disc keeps the layout readable.
             ShapeSpec disc{"circle", item.w, item.h, 0, {0.75f, 0.75f, 0.78f, 0.9f}, {}, {}};
@@ -285,7 +327,8 @@ void Renderer::draw(const Engine& engine) {
     SDL_GetRendererOutputSize(target_, &w, &h);
 
     std::vector<Placed> now;
-    for (const DrawItem& item : layoutFrame(engine)) {
+    for (DrawItem& item : layoutFrame(engine)) {
+        if (item.kind == DrawKind::Glyph && art_) useArt(engine, item);
         float scale = 1;
         std::string key;
         TextureCache::Entry* e = picture(item, scale, key);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "render/ArtAtlas.h"
 #include "render/FontSet.h"
 #include "render/SceneLayout.h"
 #include "render/TextRaster.h"
@@ -22,14 +23,16 @@ class Engine;
 class Renderer {
 public:
     struct Stats {
-        long shapeRasters = 0, glyphRasters = 0, labelRasters = 0;  // pictures drawn into textures
+        long shapeRasters = 0, glyphRasters = 0, artRasters = 0, labelRasters = 0;  // pictures drawn into textures
         long scaledDraws = 0;  // pictures drawn scaled from another size while a node changes size
         long fullFrames = 0, partialFrames = 0, unchangedFrames = 0;
         int itemsLastFrame = 0;
         long pixelsLastFrame = 0;  // area repainted by the last frame
     };
 
-    Renderer(SDL_Renderer* target, const std::string& assetDir);
+    // Emoji sprites come from the art atlas in artDir where it has their image, from the emoji
+    // font otherwise (and always with an empty artDir: `--art emoji`).
+    Renderer(SDL_Renderer* target, const std::string& assetDir, const std::string& artDir = ArtAtlas::buildDir());
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -41,6 +44,7 @@ public:
     void setRetained(bool retained) { retained_ = retained; }
     const Stats& stats() const { return stats_; }
     size_t textureCount() const { return cache_.size(); }
+    bool hasArt() const { return art_ != nullptr; }
     Color clearColor{0.13f, 0.14f, 0.17f, 1};
 
 private:
@@ -61,6 +65,7 @@ private:
         std::vector<SDL_Vertex> verts;
         bool samePixels(const Placed& o) const;
     };
+    void useArt(const Engine& engine, DrawItem& item);
     TextureCache::Entry* picture(const DrawItem& item, float& scale, std::string& key);
     TextureCache::Entry* raster(const DrawItem& item, const std::string& key);
     bool place(const DrawItem& item, TextureCache::Entry& tex, float scale, std::string key, Placed& out) const;
@@ -71,6 +76,9 @@ private:
     std::unique_ptr<FontSet> fonts_;
     std::unique_ptr<TextRaster> text_;
     TextureCache cache_;
+    std::shared_ptr<const ArtAtlas> art_;
+    std::map<std::string, std::string> artKeys_;  // sprite id -> atlas key ("" when the atlas lacks it)
+    const void* artTable_ = nullptr;              // the sprite table artKeys_ belongs to
     std::map<std::pair<const Node*, int>, Track> tracks_;
     Stats stats_;
     uint64_t frame_ = 0;

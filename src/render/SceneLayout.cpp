@@ -20,7 +20,7 @@ float worldRotation(const Node* n) {
 
 Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-// Sprite table entries are either {"emoji": "🥕"} or a shape with its own defaults
+// Sprite table entries are either {"emoji": "🥕"} (drawn from the art atlas or the emoji font) or a shape with its own defaults
 // ({"shape": "round", "color": "#..", "color2": "#..", "corner": 24}); the node's colour tints them.
 bool resolveSprite(const Engine& eng, const Node& n, const SpritePart& s, DrawItem& item, float& corner) {
     item.shape.shape = s.shape;
@@ -41,9 +41,13 @@ bool resolveSprite(const Engine& eng, const Node& n, const SpritePart& s, DrawIt
         return true;
     }
     if (def->contains("emoji") && (*def)["emoji"].is_string()) {
+        // An entry may tint its picture (a locked item) or draw it smaller inside its box.
         item.kind = DrawKind::Glyph;
         item.emoji = (*def)["emoji"].get<std::string>();
-        item.tint = s.color;
+        auto t = def->find("tint");
+        auto tc = t != def->end() && t->is_string() ? parseColor(t->get<std::string>()) : std::nullopt;
+        item.tint = tc ? times(*tc, s.color) : s.color;
+        if (auto f = def->find("scale"); f != def->end() && f->is_number()) item.fit = std::clamp(f->get<float>(), 0.05f, 1.f);
         return true;
     }
     item.kind = DrawKind::Shape;
@@ -166,8 +170,10 @@ static std::string sizeFree(const DrawItem& it) {
                 k += "|" + std::to_string(px(p.x * 1000.f / float(it.w))) + "," + std::to_string(px(p.y * 1000.f / float(it.h)));
         break;
     case DrawKind::Glyph:
-        k = "G" + it.emoji + "|";
+    case DrawKind::Art:
+        k = (it.kind == DrawKind::Art ? "A" + it.art : "G" + it.emoji) + "|";
         appendHex(k, it.tint);
+        if (it.fit < 1.f) k += "|f" + std::to_string(px(it.fit * 1000.f));
         break;
     case DrawKind::Text:
         k = "T" + std::to_string(int(it.text.align)) + (it.text.bold ? "b|" : "|");

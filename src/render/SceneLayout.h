@@ -10,7 +10,7 @@ namespace qm {
 
 class Engine;
 
-enum class DrawKind { Shape, Glyph, Text };
+enum class DrawKind { Shape, Glyph, Art, Text };  // Art: an image of the art atlas
 
 // One picture of one node as it lands on the screen: what to draw (the texture's description)
 // and where (centre, size, rotation, flips, group alpha, fill, clip), all in window pixels.
@@ -20,7 +20,9 @@ struct DrawItem {
     DrawKind kind = DrawKind::Shape;
     ShapeSpec shape;
     std::string emoji;
-    Color tint;        // glyphs
+    std::string art;   // the art atlas key of an emoji sprite (set by the renderer when it has the image)
+    Color tint;        // glyphs and art
+    float fit = 1;     // glyphs and art: the picture's share of the box
     TextSpec text;
     float cx = 0, cy = 0;  // the node's point on screen
     int w = 0, h = 0;      // sprite size on screen (labels take the size of their drawn text)

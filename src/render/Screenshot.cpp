@@ -6,10 +6,10 @@
 
 namespace qm {
 
-bool saveScreenshot(const Engine& engine, const std::string& file, std::string* error) {
+bool saveScreenshot(const Engine& engine, const std::string& file, std::string* error, const std::string& artDir) {
     auto canvas = OffscreenCanvas::create(engine.screen.width, engine.screen.height, error);
     if (!canvas) return false;
-    Renderer renderer(canvas->renderer(), engine.assetDir());
+    Renderer renderer(canvas->renderer(), engine.assetDir(), artDir);
     renderer.draw(engine);
     return canvas->savePng(file, error);
 }

@@ -4,10 +4,25 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "render/SurfaceImage.h"
 
 namespace qm {
 
 namespace {
+
+// Code points that belong to the emoji before them: joiners, presentation selectors, skin
+// tones, keycaps, tag sequences.
+bool extendsEmoji(uint32_t cp) {
+    return cp == 0x200D || cp == 0xFE0F || cp == 0xFE0E || (cp >= 0x1F3FB && cp <= 0x1F3FF) || cp == 0x20E3 ||
+           (cp >= 0xE0020 && cp <= 0xE007F);
+}
+
+SDL_Color opaque(const Color& c) {
+    auto b = [](float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    return SDL_Color{b(c.r), b(c.g), b(c.b), 255};
+}
+
+} // namespace
 
 // Next code point of UTF-8 text at i (advanced past it); U+FFFD for a broken sequence.
 uint32_t nextCodepoint(const std::string& s, size_t& i) {
@@ -22,38 +37,6 @@ uint32_t nextCodepoint(const std::string& s, size_t& i) {
     return cp;
 }
 
-// Code points that belong to the emoji before them: joiners, presentation selectors, skin
-// tones, keycaps, tag sequences.
-bool extendsEmoji(uint32_t cp) {
-    return cp == 0x200D || cp == 0xFE0F || cp == 0xFE0E || (cp >= 0x1F3FB && cp <= 0x1F3FF) || cp == 0x20E3 ||
-           (cp >= 0xE0020 && cp <= 0xE007F);
-}
-
-Image fromSurface(SDL_Surface* s) {
-    Image img;
-    if (!s) return img;
-    SDL_Surface* conv = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (conv) {
-        img = Image(conv->w, conv->h);
-        SDL_LockSurface(conv);
-        for (int y = 0; y < conv->h; ++y) {
-            auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + ptrdiff_t(y) * conv->pitch);
-            std::copy(row, row + conv->w, img.px.begin() + ptrdiff_t(y) * conv->w);
-        }
-        SDL_UnlockSurface(conv);
-        if (conv != s) SDL_FreeSurface(conv);
-    }
-    SDL_FreeSurface(s);
-    return img;
-}
-
-SDL_Color opaque(const Color& c) {
-    auto b = [](float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
-    return SDL_Color{b(c.r), b(c.g), b(c.b), 255};
-}
-
-} // namespace
-
 const Image& TextRaster::master(const std::string& emoji) {
     auto it = masters_.find(emoji);
     if (it != masters_.end()) return it->second;
@@ -62,22 +45,14 @@ const Image& TextRaster::master(const std::string& emoji) {
     if (f) {
         size_t i = 0;
         uint32_t first = emoji.empty() ? 0 : nextCodepoint(emoji, i);
-        if (first && TTF_GlyphIsProvided32(f, first)) img = fromSurface(TTF_RenderUTF8_Blended(f, emoji.c_str(), SDL_Color{255, 255, 255, 255}));
+        if (first && TTF_GlyphIsProvided32(f, first)) img = imageFromSurface(TTF_RenderUTF8_Blended(f, emoji.c_str(), SDL_Color{255, 255, 255, 255}));
         else warnOnce("no emoji picture for \"" + emoji + "\"");
     }
     return masters_.emplace(emoji, std::move(img)).first->second;
 }
 
 Image TextRaster::glyph(const std::string& emoji, int w, int h, const Color& tintColor) {
-    const Image& m = master(emoji);
-    if (m.empty() || w <= 0 || h <= 0) return {};
-    float k = std::min(float(w) / float(m.w), float(h) / float(m.h));
-    int gw = std::max(1, int(std::lround(m.w * k))), gh = std::max(1, int(std::lround(m.h * k)));
-    Image fitted = resize(m, gw, gh);
-    Image out(w, h);
-    blendOver(out, fitted, (w - gw) / 2, (h - gh) / 2);
-    tint(out, tintColor);
-    return out;
+    return fitInside(master(emoji), w, h, tintColor);
 }
 
 std::vector<TextRaster::Run> TextRaster::splitRuns(const std::string& line, TTF_Font* font) const {
@@ -196,7 +171,7 @@ TextImage TextRaster::label(const TextSpec& want) {
                 if (r.emoji) {
                     if (!outlinePass && w > 0) blendOver(fill, resize(master(r.text), w, emojiPx), x, y + (lineH - emojiPx) / 2);
                 } else if (!r.text.empty()) {
-                    Image run = fromSurface(TTF_RenderUTF8_Blended(font, r.text.c_str(), opaque(outlinePass ? want.outline : want.color)));
+                    Image run = imageFromSurface(TTF_RenderUTF8_Blended(font, r.text.c_str(), opaque(outlinePass ? want.outline : want.color)));
                     if (outlinePass) blendOver(edge, run, x - o, y - o);
                     else blendOver(fill, run, x, y);
                 }

@@ -10,6 +10,9 @@
 
 namespace qm {
 
+// Next code point of UTF-8 text at i (advanced past it); U+FFFD for a broken sequence.
+uint32_t nextCodepoint(const std::string& s, size_t& i);
+
 // A label at its size on screen, in pixels.
 struct TextSpec {
     std::string text;

@@ -131,6 +131,8 @@ TEST_F(RendererTest, LabelPixelsSitAtTheirNode) {
         {"centred, small window", 360, 640, Align::Center, false, {}},
         {"world label, camera moved", 720, 1280, Align::Center, true, {50, -40}},
     };
+    // The art set's carrot has yellow highlights that the search for the text would pick up.
+    node("World/carrot")->setActive(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         eng.screen = {c.screenW, c.screenH};

@@ -1,0 +1,121 @@
+#include "render/ArtAtlas.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "render/SurfaceImage.h"
+#include "render/TextRaster.h"
+
+namespace qm {
+
+std::string ArtAtlas::keyOf(const nlohmann::json& def) {
+    auto it = def.find("emoji");
+    if (it == def.end() || !it->is_string()) return {};
+    const std::string& emoji = it->get_ref<const std::string&>();
+    std::string key;
+    char hex[16];
+    for (size_t i = 0; i < emoji.size();) {
+        uint32_t cp = nextCodepoint(emoji, i);
+        if (cp == 0xFE0F) continue;
+        std::snprintf(hex, sizeof hex, "%x", unsigned(cp));
+        if (!key.empty()) key += '-';
+        key += hex;
+    }
+    if (auto c = def.find("crop"); c != def.end() && c->is_array() && c->size() == 4) {
+        key += '@';
+        for (size_t i = 0; i < 4; ++i) key += (i ? "," : "") + (*c)[i].dump();
+    }
+    return key;
+}
+
+std::shared_ptr<const ArtAtlas> ArtAtlas::open(const std::string& dir, std::string* error) {
+    static std::mutex lock;
+    static std::map<std::string, std::shared_ptr<const ArtAtlas>> opened;
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto it = opened.find(dir); it != opened.end()) return it->second;
+    auto atlas = std::make_shared<ArtAtlas>();
+    if (!atlas->load(dir, error)) return nullptr;
+    return opened[dir] = atlas;
+}
+
+bool ArtAtlas::load(const std::string& dir, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        pages_.clear();
+        cells_.clear();
+        if (error) *error = why;
+        return false;
+    };
+    std::string indexFile = dir + "/" + kIndex;
+    std::ifstream in(indexFile);
+    if (!in) return fail("no art atlas at " + indexFile);
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (!doc.is_object() || !doc["pages"].is_array() || !doc["images"].is_object()) return fail(indexFile + " is not an atlas index");
+    for (const auto& p : doc["pages"]) {
+        std::string file = dir + "/" + p.value("file", std::string());
+        Image img = imageFromSurface(IMG_Load(file.c_str()));
+        if (img.empty()) return fail("art atlas page " + file + " cannot be read: " + IMG_GetError());
+        pages_.push_back(std::move(img));
+    }
+    for (const auto& [key, c] : doc["images"].items()) {
+        Cell cell{c.value("page", -1), c.value("x", -1), c.value("y", -1), c.value("w", 0), c.value("h", 0)};
+        bool inside = cell.page >= 0 && size_t(cell.page) < pages_.size() && cell.x >= 0 && cell.y >= 0 && cell.w > 0 &&
+                      cell.h > 0 && cell.x + cell.w <= pages_[size_t(cell.page)].w &&
+                      cell.y + cell.h <= pages_[size_t(cell.page)].h;
+        if (!inside) return fail(indexFile + ": image " + key + " lies outside its page");
+        cells_[key] = cell;
+    }
+    return true;
+}
+
+bool ArtAtlas::save(const std::string& dir, std::vector<Image>& pages, const std::map<std::string, Cell>& cells,
+                    const std::string& source, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    nlohmann::json doc;
+    doc["source"] = source;
+    doc["pages"] = nlohmann::json::array();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        std::string name = "atlas" + std::to_string(i) + ".png";
+        SDL_Surface* s = surfaceOver(pages[i]);
+        bool ok = s && IMG_SavePNG(s, (dir + "/" + name).c_str()) == 0;
+        if (s) SDL_FreeSurface(s);
+        if (!ok) {
+            if (error) *error = "cannot write " + dir + "/" + name + ": " + IMG_GetError();
+            return false;
+        }
+        doc["pages"].push_back({{"file", name}, {"w", pages[i].w}, {"h", pages[i].h}});
+    }
+    doc["images"] = nlohmann::json::object();
+    for (const auto& [key, c] : cells) doc["images"][key] = {{"page", c.page}, {"x", c.x}, {"y", c.y}, {"w", c.w}, {"h", c.h}};
+    std::string index = dir + "/" + kIndex, tmp = index + ".tmp";
+    std::ofstream(tmp) << doc.dump(1) << "\n";
+    std::filesystem::rename(tmp, index, ec);
+    if (ec) {
+        if (error) *error = "cannot write " + index + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+Image ArtAtlas::picture(const std::string& key, int w, int h, const Color& tint) const {
+    auto it = cells_.find(key);
+    if (it == cells_.end()) return {};
+    const Cell& c = it->second;
+    const Image& page = pages_[size_t(c.page)];
+    Image cell(c.w, c.h);
+    for (int y = 0; y < c.h; ++y)
+        std::copy_n(page.px.begin() + ptrdiff_t(c.y + y) * page.w + c.x, c.w, cell.px.begin() + ptrdiff_t(y) * c.w);
+    return fitInside(cell, w, h, tint);
+}
+
+size_t ArtAtlas::pixelBytes() const {
+    size_t n = 0;
+    for (const Image& p : pages_) n += p.px.size() * 4;
+    return n;
+}
+
+} // namespace qm

@@ -1,0 +1,52 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "render/Image.h"
+
+namespace qm {
+
+// The sprite images of the art set, packed by the build into pages (atlas0.png, ...) with an
+// index (atlas.json) in the build's art folder. Images are found by the key of a sprite table
+// entry: its emoji's code points, and its crop when it has one.
+class ArtAtlas {
+public:
+    struct Cell {
+        int page = 0, x = 0, y = 0, w = 0, h = 0;
+    };
+    static constexpr const char* kIndex = "atlas.json";
+
+    // The atlas in dir, read once per process and shared; null (with the reason) when it
+    // cannot be read.
+    static std::shared_ptr<const ArtAtlas> open(const std::string& dir, std::string* error);
+    // Where this build put its atlas; empty when it was built without the art set.
+    static std::string buildDir() { return QM_ART_DIR; }
+
+    // Reads the index and every page; false with the reason (nothing kept) when any is missing
+    // or broken.
+    bool load(const std::string& dir, std::string* error);
+    // Writes pages and index into dir, the index last (a reader never sees half an atlas).
+    static bool save(const std::string& dir, std::vector<Image>& pages, const std::map<std::string, Cell>& cells,
+                     const std::string& source, std::string* error);
+
+    bool has(const std::string& key) const { return cells_.contains(key); }
+    // The image of a key, fitted inside w x h (aspect kept, centred) and tinted; empty when
+    // the atlas lacks it.
+    Image picture(const std::string& key, int w, int h, const Color& tint) const;
+    size_t imageCount() const { return cells_.size(); }
+    size_t pixelBytes() const;
+
+    // The key of a sprite table entry ("1f9d1-200d-1f33e", "1f3da@0,0,1,0.5"); empty when it
+    // is not an emoji sprite. Presentation selectors (U+FE0F) are left out.
+    static std::string keyOf(const nlohmann::json& def);
+
+private:
+    std::vector<Image> pages_;
+    std::map<std::string, Cell> cells_;
+};
+
+} // namespace qm
