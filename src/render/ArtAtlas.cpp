@@ -55,10 +55,13 @@ bool ArtAtlas::load(const std::string& dir, std::string* error) {
     nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
     if (!doc.is_object() || !doc["pages"].is_array() || !doc["images"].is_object()) return fail(indexFile + " is not an atlas index");
     for (const auto& p : doc["pages"]) {
-        std::string file = dir + "/" + p.value("file", std::string());
-        Image img = imageFromSurface(IMG_Load(file.c_str()));
-        if (img.empty()) return fail("art atlas page " + file + " cannot be read: " + IMG_GetError());
-        pages_.push_back(std::move(img));
+        Page page{dir + "/" + p.value("file", std::string()), p.value("w", 0), p.value("h", 0)};
+        std::error_code ec;
+        auto bytes = std::filesystem::file_size(page.file, ec);
+        if (ec || page.w <= 0 || page.h <= 0 || bytes != uintmax_t(page.w) * uintmax_t(page.h) * 4)
+            return fail("art atlas page " + page.file + " is missing or not " + std::to_string(page.w) + "x" +
+                        std::to_string(page.h));
+        pages_.push_back(std::move(page));
     }
     for (const auto& [key, c] : doc["images"].items()) {
         Cell cell{c.value("page", -1), c.value("x", -1), c.value("y", -1), c.value("w", 0), c.value("h", 0)};
@@ -79,13 +82,17 @@ bool ArtAtlas::save(const std::string& dir, std::vector<Image>& pages, const std
     doc["source"] = source;
     doc["pages"] = nlohmann::json::array();
     for (size_t i = 0; i < pages.size(); ++i) {
-        std::string name = "atlas" + std::to_string(i) + ".png";
-        SDL_Surface* s = surfaceOver(pages[i]);
-        bool ok = s && IMG_SavePNG(s, (dir + "/" + name).c_str()) == 0;
-        if (s) SDL_FreeSurface(s);
-        if (!ok) {
-            if (error) *error = "cannot write " + dir + "/" + name + ": " + IMG_GetError();
+        std::string name = "atlas" + std::to_string(i) + ".argb";
+        std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(pages[i].px.data()), std::streamsize(pages[i].px.size() * 4));
+        if (!out) {
+            if (error) *error = "cannot write " + dir + "/" + name;
             return false;
+        }
+        // A picture of the page beside it, to look at; the game reads the raw pixels.
+        if (SDL_Surface* s = surfaceOver(pages[i])) {
+            IMG_SavePNG(s, (dir + "/atlas" + std::to_string(i) + ".png").c_str());
+            SDL_FreeSurface(s);
         }
         doc["pages"].push_back({{"file", name}, {"w", pages[i].w}, {"h", pages[i].h}});
     }
@@ -105,17 +112,15 @@ Image ArtAtlas::picture(const std::string& key, int w, int h, const Color& tint)
     auto it = cells_.find(key);
     if (it == cells_.end()) return {};
     const Cell& c = it->second;
-    const Image& page = pages_[size_t(c.page)];
+    const Page& page = pages_[size_t(c.page)];
     Image cell(c.w, c.h);
-    for (int y = 0; y < c.h; ++y)
-        std::copy_n(page.px.begin() + ptrdiff_t(c.y + y) * page.w + c.x, c.w, cell.px.begin() + ptrdiff_t(y) * c.w);
+    std::ifstream in(page.file, std::ios::binary);
+    for (int y = 0; y < c.h && in; ++y) {
+        in.seekg(std::streamoff((int64_t(c.y + y) * page.w + c.x) * 4));
+        in.read(reinterpret_cast<char*>(cell.px.data() + ptrdiff_t(y) * c.w), std::streamsize(c.w) * 4);
+    }
+    if (!in) return {};
     return fitInside(cell, w, h, tint);
-}
-
-size_t ArtAtlas::pixelBytes() const {
-    size_t n = 0;
-    for (const Image& p : pages_) n += p.px.size() * 4;
-    return n;
 }
 
 } // namespace qm

@@ -10,9 +10,11 @@
 
 namespace qm {
 
-// The sprite images of the art set, packed by the build into pages (atlas0.png, ...) with an
-// index (atlas.json) in the build's art folder. Images are found by the key of a sprite table
-// entry: its emoji's code points, and its crop when it has one.
+// The sprite images of the art set, packed by the build into pages (atlas0.argb, ...: raw
+// ARGB8888 rows, with a PNG of each to look at) and an index (atlas.json) in the build's art
+// folder. Images are found by the key of a sprite table entry: its emoji's code points, and its
+// crop when it has one. Only the images drawn are read, when first drawn at a size, so the
+// pages cost no start time and no memory.
 class ArtAtlas {
 public:
     struct Cell {
@@ -26,8 +28,8 @@ public:
     // Where this build put its atlas; empty when it was built without the art set.
     static std::string buildDir() { return QM_ART_DIR; }
 
-    // Reads the index and every page; false with the reason (nothing kept) when any is missing
-    // or broken.
+    // Reads the index and checks the pages; false with the reason (nothing kept) when any is
+    // missing or broken.
     bool load(const std::string& dir, std::string* error);
     // Writes pages and index into dir, the index last (a reader never sees half an atlas).
     static bool save(const std::string& dir, std::vector<Image>& pages, const std::map<std::string, Cell>& cells,
@@ -35,17 +37,19 @@ public:
 
     bool has(const std::string& key) const { return cells_.contains(key); }
     // The image of a key, fitted inside w x h (aspect kept, centred) and tinted; empty when
-    // the atlas lacks it.
+    // the atlas lacks it or its page cannot be read.
     Image picture(const std::string& key, int w, int h, const Color& tint) const;
-    size_t imageCount() const { return cells_.size(); }
-    size_t pixelBytes() const;
 
     // The key of a sprite table entry ("1f9d1-200d-1f33e", "1f3da@0,0,1,0.5"); empty when it
     // is not an emoji sprite. Presentation selectors (U+FE0F) are left out.
     static std::string keyOf(const nlohmann::json& def);
 
 private:
-    std::vector<Image> pages_;
+    struct Page {
+        std::string file;
+        int w = 0, h = 0;
+    };
+    std::vector<Page> pages_;
     std::map<std::string, Cell> cells_;
 };
 
