@@ -19,18 +19,25 @@ page="$here/README.md"
   echo "Every scene as the game draws it, two seconds after it opens on a fresh data folder"
   echo "(seed 7, clock 2026-03-01 09:00). Made by \`docs/screens/make_screens.sh\`, which runs"
   echo "\`quillmead --headless --scene NAME --screenshot NAME.png --at 2\` for each scene in"
-  echo "\`assets/scenes/\`; run it again after changing a scene."
+  echo "\`assets/scenes/\`; run it again after changing a scene. Beside each, the same scene with"
+  echo "\`--art emoji\` (every sprite from the emoji font, as before the art set), in \`emoji/\`."
   echo
 } > "$page.tmp"
+mkdir -p "$here/emoji"
 
 failed=0
 for scene in "$root"/assets/scenes/*.json; do
   name="$(basename "$scene" .json)"
   rm -rf "$data"/*
-  if QM_TEST_QUIET=1 "$game" --headless --data "$data" --seed 7 --level 1 --clock 2026-03-01T09:00:00 \
-      --scene "$name" --screenshot "$here/$name.png" --at 2 >/dev/null; then
+  shot() {  # ART OUT
+    rm -rf "$data"/*
+    QM_TEST_QUIET=1 "$game" --headless --data "$data" --seed 7 --level 1 --clock 2026-03-01T09:00:00 \
+      --scene "$name" --art "$1" --screenshot "$2" --at 2 >/dev/null
+  }
+  if shot set "$here/$name.png" && shot emoji "$here/emoji/$name.png"; then
     echo "$name"
-    printf '## %s\n\n<img src="%s.png" width="360" alt="the %s scene">\n\n' "$name" "$name" "$name" >> "$page.tmp"
+    printf '## %s\n\n<img src="%s.png" width="360" alt="the %s scene"> <img src="emoji/%s.png" width="360" alt="the %s scene drawn with the emoji font">\n\n' \
+      "$name" "$name" "$name" "$name" "$name" >> "$page.tmp"
   else
     echo "make_screens: $name did not draw" >&2
     failed=1
@@ -38,6 +45,10 @@ for scene in "$root"/assets/scenes/*.json; do
 done
 # Pictures of scenes that no longer exist go too.
 for png in "$here"/*.png; do
+  [[ -e "$png" ]] || continue
+  [[ -e "$root/assets/scenes/$(basename "$png" .png).json" ]] || rm -f "$png"
+done
+for png in "$here"/emoji/*.png; do
   [[ -e "$png" ]] || continue
   [[ -e "$root/assets/scenes/$(basename "$png" .png).json" ]] || rm -f "$png"
 done
