@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
-#include "market/MarketNodes.h"
+#include "shell/SceneNodes.h"
 
 namespace qm {
 
@@ -30,7 +30,7 @@ void MarketFlash::flash(Vec3 pos, const std::string& text) {
     }
     left_ = seconds;
     node()->setActive(true);
-    if (!animation.empty()) playMarketAnimation(engine(), node(), animation);
+    if (!animation.empty()) playNodeAnimation(engine(), node(), animation);
 }
 
 void flashNode(Node* node, Vec3 pos, const std::string& text) {

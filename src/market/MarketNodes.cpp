@@ -6,36 +6,6 @@
 
 namespace qm {
 
-Node* marketPart(Node* parent, std::string_view path) {
-    if (!parent) return nullptr;
-    Node* n = parent->find(path);
-    if (!n) warnOnce(parent->path() + " has no " + std::string(path));
-    return n;
-}
-
-void showMarketPart(Node* parent, std::string_view path, bool shown) {
-    if (Node* n = marketPart(parent, path)) n->setActive(shown);
-}
-
-bool marketPartShown(Node* parent, std::string_view path) {
-    Node* n = parent ? parent->find(path) : nullptr;
-    return n && n->activeSelf();
-}
-
-void playMarketAnimation(Engine& engine, Node* node, const std::string& state) {
-    if (!node) return;
-    std::string clip = state;
-    if (node->animator) {
-        auto it = node->animator->states.find(state);
-        if (it != node->animator->states.end()) clip = it->second;
-    }
-    if (!engine.anims().find(clip)) {
-        warnOnce("no animation for " + state + " on " + node->path());
-        return;
-    }
-    playAnimation(node, state, engine.anims());
-}
-
 void setTutorialHint(Engine& engine, const std::string& name, bool shown) {
     Node* n = engine.find("UI Root/tutorial_panel/" + name);
     if (!n) {
@@ -43,17 +13,6 @@ void setTutorialHint(Engine& engine, const std::string& name, bool shown) {
         return;
     }
     n->setActive(shown);
-}
-
-Vec2 worldToUi(const Engine& engine, Vec3 world) {
-    const float k = (kRefHeight / 2.f) / (engine.camera.orthoSize > 0 ? engine.camera.orthoSize : 1.f);
-    return {(world.x - engine.camera.position.x) * k, (world.y - engine.camera.position.y) * k};
-}
-
-void shiftOrders(Node* node, int delta) {
-    if (!node) return;
-    node->order += delta;
-    for (auto& c : node->children()) shiftOrders(c.get(), delta);
 }
 
 } // namespace qm

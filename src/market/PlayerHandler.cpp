@@ -11,6 +11,7 @@
 #include "market/cartHandling.h"
 #include "market/countersDetail.h"
 #include "market/waypointMover.h"
+#include "shell/SceneNodes.h"
 #include "shell/SoundController.h"
 #include "state/AlStateKey.h"
 
@@ -202,7 +203,7 @@ void PlayerHandler::OnClick_counter() {
 // Baskets
 
 void PlayerHandler::exitBasketCounter() {
-    Node* returned = basketCounter ? marketPart(basketCounter->node(), "upgrade1_exit") : nullptr;
+    Node* returned = basketCounter ? scenePart(basketCounter->node(), "upgrade1_exit") : nullptr;
     if (!returned) return;
     for (size_t i = returned->childCount(); i-- > 0;) {
         Node* slot = returned->child(i);
@@ -217,8 +218,8 @@ void PlayerHandler::entryBasketCounter() { resetBasketCounter(true, false, false
 
 void PlayerHandler::resetBasketCounter(bool isFill, bool isCustomerPick, bool isCustomerDrop) {
     if (!basketCounter) return;
-    Node* ready = marketPart(basketCounter->node(), "upgrade1_entry");
-    Node* returned = marketPart(basketCounter->node(), "upgrade1_exit");
+    Node* ready = scenePart(basketCounter->node(), "upgrade1_entry");
+    Node* returned = scenePart(basketCounter->node(), "upgrade1_exit");
     if (isFill) {
         resetPlayerDirection(1);
         int k = 0;
@@ -274,9 +275,9 @@ void PlayerHandler::resetPlayerDirection(int code) {
         setVisible(other, false);
         if (vehicle) {
             flipX(vehicle, sign);
-            showMarketPart(vehicle, "front", front);
-            showMarketPart(vehicle, "back", !front);
-            if (vehicle->animator) playMarketAnimation(engine(), vehicle, "drive");
+            showScenePart(vehicle, "front", front);
+            showScenePart(vehicle, "back", !front);
+            if (vehicle->animator) playNodeAnimation(engine(), vehicle, "drive");
         }
     } else if (code == 5 || code == 6) {
         if (playerImg && playerImg->sprite) playerImg->sprite->id = code == 5 ? playerIdle : playerFill;
@@ -319,7 +320,7 @@ void PlayerHandler::resetPlayerLayering(int layer) {
 
 void PlayerHandler::showCuttingAnimations(bool on) {
     if (!grassMachine) return;
-    for (const char* part : {"cut1", "cut2"}) showMarketPart(grassMachine, part, on);
+    for (const char* part : {"cut1", "cut2"}) showScenePart(grassMachine, part, on);
 }
 
 void PlayerHandler::showMessage(const countersDetail* at, const std::string& text) {

@@ -18,6 +18,7 @@
 #include "market/wayPointHolder.h"
 #include "market/waypointMoverCustomer.h"
 #include "platform/KeyValueStore.h"
+#include "shell/SceneNodes.h"
 #include "shell/SoundController.h"
 #include "state/AlStateKey.h"
 
@@ -103,7 +104,7 @@ void countersDetail::awake() {
     counterLabel = node()->findChild("counterLabel");
     readLevel();
     // Where the first waiting customer stands is known before any customer can arrive.
-    if (Node* place = marketPart(node(), "customerPlace")) customerPos = place->worldPosition().xy();
+    if (Node* place = scenePart(node(), "customerPlace")) customerPos = place->worldPosition().xy();
     else customerPos = node()->worldPosition().xy();
 }
 
@@ -125,7 +126,7 @@ void countersDetail::start() {
     hideQueueNumber();
     CurrentQuantity = 0;
     showLook();
-    if (Node* place = marketPart(node(), "customerPlace")) customerPos = place->worldPosition().xy();
+    if (Node* place = scenePart(node(), "customerPlace")) customerPos = place->worldPosition().xy();
     if (counterNo == kExit) return;  // the exit is only a point customers walk to
     setGrass(isGrassOn);
     for (int l = 1; l <= 3; ++l)
@@ -135,7 +136,7 @@ void countersDetail::start() {
 }
 
 void countersDetail::showLook() {
-    if (Node* look = marketPart(node(), "upgradeImg"); look && look->sprite) {
+    if (Node* look = scenePart(node(), "upgradeImg"); look && look->sprite) {
         if (size_t(upgradeLevel) <= countersUpgradeImg.size()) {
             if (auto c = parseColor(countersUpgradeImg[size_t(upgradeLevel - 1)])) look->sprite->color = *c;
             else logWarn(node()->path() + ": countersUpgradeImg holds " + countersUpgradeImg[size_t(upgradeLevel - 1)] +
@@ -145,7 +146,7 @@ void countersDetail::showLook() {
     if (isItemCounter()) {
         counterItemHolder = nullptr;
         for (int l = 1; l <= 3; ++l) {
-            Node* holder = marketPart(node(), "item" + std::to_string(l));
+            Node* holder = scenePart(node(), "item" + std::to_string(l));
             if (!holder) continue;
             holder->setActive(l == upgradeLevel);
             if (l == upgradeLevel) counterItemHolder = holder;
@@ -157,8 +158,8 @@ void countersDetail::showLook() {
     }
     if (counterNo == kBaskets) {
         // Every basket starts on the returned side: customers find none until the cart moves them.
-        Node* returned = marketPart(node(), "upgrade1_exit");
-        Node* ready = marketPart(node(), "upgrade1_entry");
+        Node* returned = scenePart(node(), "upgrade1_exit");
+        Node* ready = scenePart(node(), "upgrade1_entry");
         if (slotCount(returned) < MaxQuantity)
             logWarn(node()->path() + "/upgrade1_exit has " + std::to_string(slotCount(returned)) + " places for " +
                     std::to_string(MaxQuantity) + " baskets");
@@ -344,7 +345,7 @@ void countersDetail::collectDroppedBasket() {
 void countersDetail::resetCounterItems(int pickUpQuantity, int fillQuantity) {
     CurrentQuantity = std::max(0, std::min(MaxQuantity, CurrentQuantity - pickUpQuantity + fillQuantity));
     showFirstSlots(counterItemHolder, CurrentQuantity);
-    if (isItemCounter()) showMarketPart(node(), "iconIndication", CurrentQuantity == 0);
+    if (isItemCounter()) showScenePart(node(), "iconIndication", CurrentQuantity == 0);
 }
 
 void countersDetail::counterFillNowChkCustomerList() {
@@ -403,7 +404,7 @@ void countersDetail::growGrass() {
 
 void countersDetail::setGrass(bool on) {
     isGrassOn = on;
-    showMarketPart(node(), "grass", on);
+    showScenePart(node(), "grass", on);
 }
 
 void countersDetail::checkForGrass() {

@@ -16,7 +16,9 @@
 #include "market/market_GameplayHandling.h"
 #include "market/wayPointHolderCustomer.h"
 #include "market/waypointMoverCustomer.h"
+#include "shell/SceneNodes.h"
 #include "state/AlStateKey.h"
+#include "state/SavedState.h"
 
 namespace qm {
 
@@ -72,7 +74,7 @@ void customerHandler::begin() {
     for (Node* n : {cart, dummyHand, cloud, cartFill, bag})
         if (n) n->setActive(false);
 
-    Node* at = marketPart(node(), "healthBar_pos");
+    Node* at = scenePart(node(), "healthBar_pos");
     HealthBar = at ? engine().instantiatePrefab(healthBarTemplate, at) : nullptr;
     if (HealthBar) {
         HealthBar->name = "HealthBar";
@@ -191,7 +193,7 @@ void customerHandler::refreshHearts(bool force) {
             if (h > band) heart->setFill(0.f);
         }
         if (Node* current = HealthBar->findChild("heart" + std::to_string(band)))
-            playMarketAnimation(engine(), current, "heartPulse");
+            playNodeAnimation(engine(), current, "heartPulse");
     }
     requiredFill = std::clamp(3.f * (currentTime - heartStart(band)), 0.f, 1.f);
     if (Node* current = HealthBar->findChild("heart" + std::to_string(band))) current->setFill(requiredFill);

@@ -21,11 +21,13 @@
 #include "progression/LevelsHandling.h"
 #include "shell/Prompts.h"
 #include "shell/SceneNames.h"
+#include "shell/SceneNodes.h"
 #include "shell/SoundController.h"
 #include "shell/changeRandomBGSOUND.h"
 #include "state/AlStateKey.h"
 #include "state/GameOutbound.h"
 #include "state/ItemStock.h"
+#include "state/SavedState.h"
 
 namespace qm {
 
@@ -229,10 +231,10 @@ void market_GameplayHandling::showTargetPrompt() {
     }
     Node* prompt = target_panel->findChild("prompt");
     const int level = selectedLevel();
-    if (Node* l = marketPart(prompt, "ribbon/level_lbl")) l->setText("Level " + std::to_string(level));
-    Node* coins = marketPart(prompt, "info/coins");
-    Node* time = marketPart(prompt, "info/time");
-    Node* customers = marketPart(prompt, "info/customers");
+    if (Node* l = scenePart(prompt, "ribbon/level_lbl")) l->setText("Level " + std::to_string(level));
+    Node* coins = scenePart(prompt, "info/coins");
+    Node* time = scenePart(prompt, "info/time");
+    Node* customers = scenePart(prompt, "info/customers");
     if (coins) coins->setText(std::to_string(MDH ? MDH->levelTarget : 0));
     if (time) time->setText(clockText(totalTime));
     if (customers) customers->setText(std::to_string(MDH ? MDH->totalLevelCustomer : 0));
@@ -245,7 +247,7 @@ void market_GameplayHandling::showTargetPrompt() {
     }
     bool wonBefore = false;
     if (KeyValueStore* s = store()) wonBefore = isLevelWon(getIntArray(*s, keys::levelBatch), level);
-    showMarketPart(prompt, "unfill_batch/fill_batch", wonBefore);
+    showScenePart(prompt, "unfill_batch/fill_batch", wonBefore);
     openPrompt(*this, target_panel);
 }
 
@@ -327,7 +329,7 @@ void market_GameplayHandling::refreshStoreItem(int itemNo) {
         }
         if (Node* count = s->findChild("count")) count->setText(std::to_string(stock));
         if (s->button) s->button->interactable = open;
-        showMarketPart(s, "plus", open && stock > 0);
+        showScenePart(s, "plus", open && stock > 0);
         if (Node* lock = s->findChild("lock")) lock->setActive(!open);
     }
     const int carried = PH && PH->CH ? PH->CH->countOf(itemNo) : 0;
@@ -340,7 +342,7 @@ void market_GameplayHandling::refreshStoreItem(int itemNo) {
             count->setActive(carried > 0);
             count->setText(std::to_string(carried));
         }
-        showMarketPart(c, "minus", carried > 0);
+        showScenePart(c, "minus", carried > 0);
     }
 }
 
@@ -370,7 +372,7 @@ void market_GameplayHandling::openMarketStore() {
             for (int n = 2; n <= kItems; ++n)
                 if (Node* s = storeItem(n)) {
                     if (s->button) s->button->interactable = false;
-                    showMarketPart(s, "plus", false);
+                    showScenePart(s, "plus", false);
                 }
             setTutorialHint(engine(), "Tut4", false);
             setTutorialHint(engine(), "Tut5", true);
@@ -392,7 +394,7 @@ void market_GameplayHandling::addItemToCart(Node* item) {
         refreshStoreItem(n);
         refreshCartCapacity();
         PH->resetPlayerCartImage();
-        playMarketAnimation(engine(), s, "tap");
+        playNodeAnimation(engine(), s, "tap");
         SoundController::play("itemPlusSound");
         if (level.isTutorial) {
             Node* tut5 = engine().find("UI Root/tutorial_panel/Tut5");
@@ -407,7 +409,7 @@ void market_GameplayHandling::addItemToCart(Node* item) {
         }
         return;
     }
-    playMarketAnimation(engine(), s, "scale2");
+    playNodeAnimation(engine(), s, "scale2");
     SoundController::play("errorSound");
 }
 
@@ -422,11 +424,11 @@ void market_GameplayHandling::subItemFromCart(Node* item) {
         refreshStoreItem(n);
         refreshCartCapacity();
         PH->resetPlayerCartImage();
-        playMarketAnimation(engine(), c, "tap");
+        playNodeAnimation(engine(), c, "tap");
         SoundController::play("itemMinusSound");
         return;
     }
-    playMarketAnimation(engine(), c, "scale2");
+    playNodeAnimation(engine(), c, "scale2");
     SoundController::play("errorSound");
 }
 
@@ -434,7 +436,7 @@ void market_GameplayHandling::cross_Prompt(Node* button) {
     auto& level = MarketLevelState::current();
     if (level.isTutorial && !tutorialCartLoaded()) {
         // Leaving without what the hint asks for would leave no counter to tap.
-        playMarketAnimation(engine(), button, "scale2");
+        playNodeAnimation(engine(), button, "scale2");
         SoundController::play("errorSound");
         return;
     }
@@ -547,15 +549,15 @@ void market_GameplayHandling::checkForLevelOver() {
 void market_GameplayHandling::showResult(bool win) {
     Node* prompt = LevelOverPanel ? LevelOverPanel->findChild("prompt") : nullptr;
     const auto& level = MarketLevelState::current();
-    showMarketPart(prompt, "level_win", win);
-    showMarketPart(prompt, "level_fail", !win);
+    showScenePart(prompt, "level_win", win);
+    showScenePart(prompt, "level_fail", !win);
     if (win) {
-        if (Node* l = marketPart(prompt, "level_win/lower/level_earning")) l->setText(std::to_string(level.levelCurrentEarnings));
-        playMarketAnimation(engine(), prompt, "level_complete");
+        if (Node* l = scenePart(prompt, "level_win/lower/level_earning")) l->setText(std::to_string(level.levelCurrentEarnings));
+        playNodeAnimation(engine(), prompt, "level_complete");
         return;
     }
     const bool byCustomers = levelType() == 1;
-    if (Node* l = marketPart(prompt, "level_fail/lower/level_earning")) {
+    if (Node* l = scenePart(prompt, "level_fail/lower/level_earning")) {
         l->setText(byCustomers ? std::to_string(level.currentServeCustomer) + "/" + std::to_string(MDH ? MDH->totalLevelCustomer : 0)
                                : std::to_string(level.levelCurrentEarnings) + "/" + std::to_string(MDH ? MDH->levelTarget : 0));
     }

@@ -6,11 +6,11 @@
 #include "engine/Fields.h"
 #include "engine/Log.h"
 #include "market/MarketLevelState.h"
-#include "market/MarketNodes.h"
 #include "market/PlayerHandler.h"
 #include "market/countersDetail.h"
 #include "market/market_GameplayHandling.h"
 #include "market/wayPointHolder.h"
+#include "shell/SceneNodes.h"
 #include "shell/SoundController.h"
 
 namespace qm {
@@ -97,8 +97,8 @@ void waypointMover::takingTarget(int index) {
             positionChangedWP = point;
             PH->showCuttingAnimations(true);
             if (Node* grass = grassy->node()->findChild("grass")) {
-                playMarketAnimation(engine(), grass, "grass_alpha");
-                if (grass->childCount() > 0) playMarketAnimation(engine(), grass->child(0), "grass_alpha");
+                playNodeAnimation(engine(), grass, "grass_alpha");
+                if (grass->childCount() > 0) playNodeAnimation(engine(), grass->child(0), "grass_alpha");
             }
             SoundController::play("grassMachineCutSound");
             walker.movementSpeed = kGrassSpeed;
@@ -123,7 +123,7 @@ void waypointMover::routeEnded() {
     if (first && first == PH->receptionCounter) PH->resetCartNPlayer(false, true);  // served on foot
     if (PH->isDropingGrass && PH->countersWithGrass.empty()) {
         PH->isDropingGrass = false;
-        if (PH->grassMCounter) showMarketPart(PH->grassMCounter->node(), "upgrade1img", true);
+        if (PH->grassMCounter) showScenePart(PH->grassMCounter->node(), "upgrade1img", true);
         PH->resetPlayerDirection(1);
     }
     PH->resetPlayerDirection(5);

@@ -10,6 +10,7 @@
 #include "market/countersDetail.h"
 #include "market/customerHandler.h"
 #include "market/wayPointHolderCustomer.h"
+#include "shell/SceneNodes.h"
 #include "state/AlStateKey.h"
 
 namespace qm {
@@ -175,7 +176,7 @@ Task waypointMoverCustomer::service(countersDetail* at) {
             }
             co_return;
         }
-        playMarketAnimation(engine(), CH->custImg, "pick");
+        playNodeAnimation(engine(), CH->custImg, "pick");
         co_await wait(kPickSeconds);
         if (at->CurrentQuantity <= 0) {
             CH->startWaiting();
@@ -191,10 +192,10 @@ Task waypointMoverCustomer::service(countersDetail* at) {
             CH->startWaiting();
             co_return;
         }
-        playMarketAnimation(engine(), CH->custImg, "pay");
+        playNodeAnimation(engine(), CH->custImg, "pay");
         co_await wait(kPaySeconds);
         if (PlayerHandler* p = PlayerHandler::instance) p->resetPlayerDirection(6);
-        playMarketAnimation(engine(), at->node()->findChild("coinAnim"), "coin");
+        playNodeAnimation(engine(), at->node()->findChild("coinAnim"), "coin");
         co_await wait(kCoinSeconds);
         CH->payAtReception();
         co_return;

@@ -5,8 +5,8 @@
 #include "MarketFixture.h"
 #include "TestAssets.h"
 #include "market/CustomerGeneration.h"
-#include "market/MarketStock.h"
 #include "market/cartHandling.h"
+#include "state/SavedState.h"
 
 using namespace qm;
 
