@@ -1,6 +1,9 @@
 #include "app/BalanceReport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <numeric>
 #include <filesystem>
 #include <vector>
 
@@ -9,7 +12,11 @@
 #include "app/DesktopPlatform.h"
 #include "app/MarketAutopilot.h"
 #include "engine/Log.h"
+#include "market/CustomerGeneration.h"
 #include "market/MarketLevelState.h"
+#include "market/Market_DataHandler.h"
+#include "market/countersDetail.h"
+#include "market/customerHandler.h"
 #include "market/MarketLevelTable.h"
 #include "platform/StateHelpers.h"
 #include "platform/desktop/SqliteStore.h"
@@ -24,15 +31,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kMaxGameSeconds = 20 * 60;  // a level nobody can finish still ends
+constexpr double kStartSeconds = 3;      // the target prompt before play
 constexpr int kFullStockPerItem = 60;
 
 struct RunResult {
-    bool played = false, won = false;
+    bool started = false, played = false, won = false, stalled = false;
+    uint64_t seed = 0;
     int earnings = 0, served = 0, taps = 0;
 };
 
 } // namespace
+
+double longestLevelSeconds(const MarketLevelRow& row) {
+    if (row.targetType != 3) return kStartSeconds + row.time + Market_DataHandler::kExtraSeconds;
+    // No clock: customers coming at the longest gap, each waiting out all the patience it can have.
+    const double stay = CustomerGeneration::kLongestGap + 0.5 + customerHandler::kPatienceSeconds * customerHandler::kMaxPatience;
+    return kStartSeconds + row.customers * stay;
+}
+
+int maxLevelEarnings(const MarketLevelRow& row) {
+    // The units the customers can take: the largest order entries they may draw, against the plan.
+    std::vector<int> orders;
+    orders.insert(orders.end(), size_t(std::max(0, row.withOrder1)), 1);
+    orders.insert(orders.end(), size_t(std::max(0, row.withOrder2)), 2);
+    orders.insert(orders.end(), size_t(std::max(0, row.withOrder3)), 3);
+    std::sort(orders.begin(), orders.end(), std::greater<>());
+    orders.resize(std::min(orders.size(), size_t(std::max(0, row.customers))));
+    const int wanted = std::accumulate(orders.begin(), orders.end(), 0);
+    std::vector<int> prices;  // the plan's units, dearest first
+    for (const LevelItemUnits& u : row.asked)
+        if (u.item >= 1 && u.item <= 15)
+            prices.insert(prices.end(), size_t(std::max(0, u.units)), countersDetail::unitPrice(u.item, false));
+    std::sort(prices.begin(), prices.end(), std::greater<>());
+    prices.resize(std::min(prices.size(), size_t(wanted)));
+    const int full = customerHandler::patienceBonus(customerHandler::kMaxPatience);
+    int round = 0;
+    for (int p : prices) round += p + full;
+    if (row.targetType != 2 || row.customers <= 0) return round;
+    // A type-2 level sends its customers round again while the clock runs: as many as can come
+    // at the quickest pace the sending keeps.
+    const int come = std::max(row.customers, int((row.time + Market_DataHandler::kExtraSeconds) / CustomerGeneration::kShortestGap));
+    return int(int64_t(round) * come / row.customers);
+}
 
 bool prepareLevelState(const std::string& dataDir, int level, const BalanceOptions& o, std::string* error) {
     auto store = SqliteStore::open(dataDir + "/state.db", error);
@@ -59,6 +99,7 @@ namespace {
 
 RunResult playOnce(int level, int run, const BalanceOptions& o) {
     RunResult r;
+    const MarketLevelRow* row = marketLevelRow(level);
     char tmpl[] = "/tmp/quillmead-balance-XXXXXX";
     if (!mkdtemp(tmpl)) return r;
     std::string dir = tmpl;
@@ -67,16 +108,18 @@ RunResult playOnce(int level, int run, const BalanceOptions& o) {
         GameOptions opt;
         opt.assetDir = o.assetDir;
         opt.dataDir = dir;
-        opt.seed = uint64_t(level) * 1000 + uint64_t(run) + 1;
+        opt.seed = r.seed = uint64_t(level) * 1000 + uint64_t(run) + 1;
         opt.scene = "market_gameplayD";
         opt.level = level;
         ManualClock clock(ticksFromCivil({2026, 3, 1, 9, 0, 0}));
         {
             if (auto started = startDesktopGame(opt, clock, &why)) {
                 Game& game = *started;
+                r.started = true;
                 MarketAutopilot pilot(game.engine());
                 auto& state = MarketLevelState::current();
-                long limit = long(kMaxGameSeconds / Engine::kTick);
+                // A run still going this long has stalled: it is cut and reported.
+                long limit = long((longestLevelSeconds(*row) + o.stallSlack) / Engine::kTick);
                 // The level's values are reset by the scene as it starts, so look after a tick.
                 for (long t = 0; t < limit; ++t) {
                     game.tick();
@@ -84,6 +127,7 @@ RunResult playOnce(int level, int run, const BalanceOptions& o) {
                     if (state.isLevelOver) break;
                 }
                 r.played = state.isLevelOver;
+                r.stalled = !r.played;
                 r.earnings = state.levelCurrentEarnings;
                 r.served = state.currentServeCustomer;
                 r.taps = pilot.taps();
@@ -165,15 +209,16 @@ bool parseLevelRange(const std::string& text, int& first, int& last) {
 int runBalance(const BalanceOptions& o, std::ostream& out) {
     Log::setMinLevel(LogLevel::Error);
     std::vector<std::pair<int, double>> rates;
-    int unplayed = 0;
+    int notStarted = 0, wonOnce = 0, unreachable = 0;
     for (int level = o.first; level <= o.last; ++level) {
         const MarketLevelRow* row = marketLevelRow(level);
-        int wins = 0, played = 0;
+        int wins = 0;
         double earnings = 0, served = 0;
+        std::vector<uint64_t> stalled;
         for (int run = 0; run < o.runs; ++run) {
             RunResult r = playOnce(level, run, o);
-            if (!r.played) ++unplayed;
-            played += r.played;
+            if (!r.started) ++notStarted;
+            if (r.stalled) stalled.push_back(r.seed);
             wins += r.won;
             earnings += r.earnings;
             served += r.served;
@@ -181,22 +226,31 @@ int runBalance(const BalanceOptions& o, std::ostream& out) {
         double n = std::max(1, o.runs);
         double rate = double(wins) / n;
         rates.emplace_back(level, rate);
-        char line[200];
+        const int most = maxLevelEarnings(*row);
         // A type-1 level is won by customers served; the others by coins.
-        std::string target = row->targetType == 1 ? "-" : std::to_string(row->target);
-        std::snprintf(line, sizeof line, "level %2d  type %d  win %3.0f%%  earnings %6.1f/%s  served %4.1f/%d%s",
-                      level, row->targetType, rate * 100, earnings / n, target.c_str(), served / n, row->customers,
-                      played < o.runs ? "  (some runs did not finish)" : "");
-        out << line << "\n";
+        const bool coins = row->targetType != 1;
+        const bool beyond = coins && row->target > most;
+        wonOnce += wins > 0;
+        unreachable += beyond;
+        std::string target = coins ? std::to_string(row->target) : "-";
+        char line[200];
+        std::snprintf(line, sizeof line, "level %2d  type %d  win %3.0f%%  earnings %6.1f/%s  max %4d  served %4.1f/%d%s",
+                      level, row->targetType, rate * 100, earnings / n, target.c_str(), most, served / n, row->customers,
+                      beyond ? "  unreachable" : "");
+        out << line;
+        for (uint64_t seed : stalled) out << "  stalled (seed " << seed << ")";
+        out << "\n";
         out.flush();
     }
+    const int levels = o.last - o.first + 1;
+    out << "won at least once: " << wonOnce << " of " << levels << " levels; unreachable: " << unreachable << "\n";
     std::string why;
     if (!drawChart(rates, o, &why)) {
         out << "chart not written: " << why << "\n";
         return 1;
     }
     out << "chart: " << o.chartFile << "\n";
-    return unplayed ? 1 : 0;
+    return notStarted ? 1 : 0;
 }
 
 } // namespace qm

@@ -18,7 +18,7 @@ namespace {
 constexpr double kFirstWait = 0.5;
 }
 
-int CustomerGeneration::secondsBetween(Random& random) { return random.range(4, 10); }
+int CustomerGeneration::secondsBetween(Random& random) { return random.range(kShortestGap, kLongestGap + 1); }
 
 void CustomerGeneration::describe(Fields& f) {
     f.texts("customerTemplates", customerTemplates);

@@ -18,6 +18,7 @@ public:
     static CustomerGeneration* instance;
     static constexpr int kOnScreen = 4;
     static constexpr int kOnScreenTutorial = 1;
+    static constexpr int kShortestGap = 4, kLongestGap = 9;  // seconds between two customers sent
 
     std::vector<std::string> customerTemplates;  // prefab names
     int randomNo = 0;
