@@ -5,7 +5,10 @@
 #include "app/TapInput.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "market/CustomerGeneration.h"
 #include "market/MarketLevelState.h"
+#include "market/MarketStock.h"
+#include "market/Market_DataHandler.h"
 #include "market/PlayerHandler.h"
 #include "market/cartHandling.h"
 #include "market/countersDetail.h"
@@ -40,7 +43,8 @@ int shownChildren(const Node* n) {
 
 void MarketAutopilot::step() {
     if (engine_.realTime() < nextAt_) return;
-    if (act()) nextAt_ = engine_.realTime() + kTapGap;
+    // With nothing to do it looks again a moment later, as a player watching the floor would.
+    nextAt_ = engine_.realTime() + (act() ? kTapGap : kLookGap);
 }
 
 bool MarketAutopilot::tap(Node* n, const char* why) {
@@ -82,43 +86,64 @@ bool MarketAutopilot::handlePrompts() {
     return false;
 }
 
-std::vector<int> MarketAutopilot::wantedUnits() const {
-    std::vector<int> want(cartHandling::kItems, 0);
+MarketAutopilot::Wants MarketAutopilot::wants() const {
+    Wants w;
+    for (auto* v : {&w.waiting, &w.floor, &w.need, &w.fill}) v->assign(cartHandling::kItems, 0);
+    // What the customers in the market will still take, counter by counter.
+    if (CustomerGeneration* gen = CustomerGeneration::instance) {
+        Node* root = gen->customersRoot ? gen->customersRoot : gen->node();
+        for (auto& child : root->children())
+            if (auto* c = child->get<customerHandler>(); c && !c->once && !c->isOrderCompleted)
+                for (countersDetail* k : c->selectedCountersList)
+                    if (k && k->isItemCounter()) ++w.floor[size_t(k->itemNo() - 1)];
+    }
+    // And what the next customers will ask, from the front of the level's plan.
+    std::vector<int> ahead(cartHandling::kItems, 0);
+    Market_DataHandler* mdh = findMarketData(engine_);
+    if (mdh) {
+        const auto& plan = mdh->allLevelItem_list;
+        for (size_t i = 0; i < std::min(plan.size(), kPlanAhead); ++i)
+            if (plan[i] >= 1 && plan[i] <= cartHandling::kItems) ++ahead[size_t(plan[i] - 1)];
+    }
     for (int n = 1; n <= countersDetail::kItemCounters; ++n) {
         countersDetail* c = counter(n);
         if (!usable(c)) continue;
-        int gap = c->MaxQuantity - c->CurrentQuantity;
-        // Customers queueing at an empty counter come first: one unit each.
-        int waiting = int(c->waitingCustomerList.size());
-        want[size_t(n - 1)] = std::max(gap, waiting);
+        const size_t i = size_t(n - 1);
+        if (c->CurrentQuantity == 0) w.waiting[i] = int(c->waitingCustomerList.size());
+        w.need[i] = std::max(0, w.floor[i] + ahead[i] - c->CurrentQuantity);
+        const bool asked = w.floor[i] > 0 || ahead[i] > 0 || (mdh && mdh->countersItemRequestNo[i] > 0);
+        w.fill[i] = std::max(w.need[i], asked ? c->MaxQuantity - c->CurrentQuantity : 0);
     }
-    return want;
+    return w;
+}
+
+// The item to load next: customers waiting at an empty counter, then what the customers in the
+// market and the next ones will take, then shelves the level uses; 0 when nothing more is wanted.
+int MarketAutopilot::nextLoad(const Wants& w, const cartHandling& cart) const {
+    const auto& stock = MarketLevelState::current().MarketStoreItemsCount_temp;
+    for (const std::vector<int>* tier : {&w.waiting, &w.need, &w.fill}) {
+        int best = 0, bestGap = 0;
+        for (int n = 1; n <= cartHandling::kItems; ++n) {
+            const int gap = (*tier)[size_t(n - 1)] - cart.countOf(n);
+            if (gap > bestGap && stock[size_t(n - 1)] > 0) {
+                best = n;
+                bestGap = gap;
+            }
+        }
+        if (best) return best;
+    }
+    return 0;
 }
 
 bool MarketAutopilot::loadCart(Node* panel) {
     auto* player = PlayerHandler::instance;
     cartHandling* cart = player ? player->CH : nullptr;
-    const auto& stock = MarketLevelState::current().MarketStoreItemsCount_temp;
-    if (cart && !cart->isFull()) {
-        std::vector<int> want = wantedUnits();
-        // Items customers wait for first, then the emptiest shelves.
-        std::vector<int> order;
-        for (int i = 1; i <= cartHandling::kItems; ++i) order.push_back(i);
-        auto waitingAt = [&](int item) {
-            countersDetail* c = counter(item);
-            return usable(c) && c->CurrentQuantity == 0 ? int(c->waitingCustomerList.size()) : 0;
-        };
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            if (waitingAt(a) != waitingAt(b)) return waitingAt(a) > waitingAt(b);
-            return want[size_t(a - 1)] - cart->countOf(a) > want[size_t(b - 1)] - cart->countOf(b);
-        });
-        for (int item : order) {
-            if (want[size_t(item - 1)] - cart->countOf(item) <= 0 || stock[size_t(item - 1)] <= 0) continue;
+    if (cart && !cart->isFull())
+        if (int item = nextLoad(wants(), *cart)) {
             Node* b = findButton(panel, "addItemToCart",
                                  [&](Node* n) { return market_GameplayHandling::itemNumberOf(n) == item; });
             if (b) return tap(b, "load");
         }
-    }
     if (Node* close = findButton(panel, "cross_Prompt")) return tap(close, "leave store");
     return false;
 }
@@ -133,49 +158,69 @@ bool MarketAutopilot::chooseCounter() {
     };
     // The tutorial lets one counter be tapped at a time.
     if (!level.isCountersClickAble) return level.tutorialCounter && tapCounter(level.tutorialCounter, "highlighted");
-    if (!player->selectedCountersList.empty()) return false;  // let the cart finish its round
+    // While the grass machine runs, taps would only queue behind it.
+    if (player->isDropingGrass) return false;
+    const bool idle = player->selectedCountersList.empty();
 
     cartHandling* cart = player->CH;
     countersDetail* reception = counter(countersDetail::kReception);
     countersDetail* store = counter(countersDetail::kStore);
     countersDetail* baskets = counter(countersDetail::kBaskets);
+    countersDetail* station = counter(countersDetail::kStation);
     const auto& stock = level.MarketStoreItemsCount_temp;
 
     // Customers pay while the cart stands at the checkout; once there, just wait.
     if (usable(reception) && !reception->waitingCustomerList.empty()) {
-        if (player->standsAt(reception)) return false;
-        return tapCounter(reception, "serve");
+        if (idle && player->standsAt(reception)) return false;
+        if (tapCounter(reception, "serve")) return true;
     }
     for (int n = 1; n <= countersDetail::kItemCounters + 2; ++n)
-        if (countersDetail* c = counter(n); usable(c) && c->showsDroppedBasket()) return tapCounter(c, "dropped basket");
-    if (usable(baskets) && baskets->CurrentQuantity == 0 && shownChildren(baskets->node()->findChild("upgrade1_exit")) > 0)
-        return tapCounter(baskets, "baskets");
+        if (countersDetail* c = counter(n); usable(c) && c->showsDroppedBasket() && tapCounter(c, "dropped basket")) return true;
+    if (usable(baskets) && baskets->CurrentQuantity == 0 && shownChildren(baskets->node()->findChild("upgrade1_exit")) > 0 &&
+        tapCounter(baskets, "baskets"))
+        return true;
 
-    // Empty counters with customers waiting: fill from the cart, else fetch from the store.
-    bool needStore = false;
-    for (int n = 1; n <= countersDetail::kItemCounters; ++n) {
-        countersDetail* c = counter(n);
-        if (!usable(c) || c->waitingCustomerList.empty() || c->CurrentQuantity > 0) continue;
-        if (cart && cart->countOf(n) > 0) return tapCounter(c, "refill");
-        if (stock[size_t(n - 1)] > 0) needStore = true;
-    }
-    if (needStore) return tapCounter(store, "restock");
+    const Wants w = wants();
+    // A sale on grass pays a fifth: cut it before customers buy there.
+    if (idle)
+        for (int n = 1; n <= countersDetail::kItemCounters; ++n)
+            if (countersDetail* c = counter(n); usable(c) && c->isGrassOn && w.floor[size_t(n - 1)] > 0)
+                return tapCounter(station, "cut grass");
 
-    // Top up low shelves with what the cart carries.
-    for (int n = 1; n <= countersDetail::kItemCounters; ++n) {
+    // Counters the cart can fill, those with customers waiting first; several queue up.
+    countersDetail* best = nullptr;
+    int bestScore = -1;
+    for (int n = 1; n <= countersDetail::kItemCounters && cart; ++n) {
         countersDetail* c = counter(n);
-        if (usable(c) && cart && cart->countOf(n) > 0 && c->CurrentQuantity < c->MaxQuantity) return tapCounter(c, "top up");
+        if (!usable(c) || player->isQueued(c) || cart->countOf(n) <= 0 || c->CurrentQuantity >= c->MaxQuantity) continue;
+        const size_t i = size_t(n - 1);
+        const int score = w.waiting[i] > 0 ? 3 : !c->waitingCustomerList.empty() ? 2 : w.need[i] > 0 ? 1 : 0;
+        if (score == 0 && !idle) continue;  // topping up can wait for a free cart
+        if (score > bestScore) {
+            best = c;
+            bestScore = score;
+        }
     }
-    // Grass lowers prices: cut it when nothing is waiting.
-    countersDetail* station = counter(countersDetail::kStation);
+    if (best) return tapCounter(best, bestScore >= 2 ? "refill" : "top up");
+
+    // The store, for what the cart cannot cover: at once for customers waiting at an empty
+    // counter, after the queued counters for what the customers in the market and the next ones ask.
+    bool urgent = false, needed = false;
+    for (int n = 1; n <= countersDetail::kItemCounters && cart; ++n) {
+        const size_t i = size_t(n - 1);
+        if (stock[i] <= 0) continue;
+        urgent = urgent || w.waiting[i] > cart->countOf(n);
+        needed = needed || w.need[i] > cart->countOf(n);
+    }
+    if (cart && !cart->isFull() && (urgent || (needed && (idle || cart->currentCartItemValue == 0))))
+        if (tapCounter(store, urgent ? "restock" : "stock up")) return true;
+
+    if (!idle) return false;  // let the cart finish its round
+    // Grass elsewhere lowers prices too: cut it when nothing else waits.
     for (auto* c : player->AllCounter)
         if (usable(c) && c->isGrassOn && c != station) return tapCounter(station, "cut grass");
-    // An empty cart and shelves to fill: go to the store.
-    if (cart && cart->currentCartItemValue == 0) {
-        auto want = wantedUnits();
-        for (int n = 1; n <= countersDetail::kItemCounters; ++n)
-            if (want[size_t(n - 1)] > 0 && stock[size_t(n - 1)] > 0) return tapCounter(store, "stock up");
-    }
+    // An empty cart and shelves the level uses to fill: go to the store.
+    if (cart && cart->currentCartItemValue == 0 && nextLoad(w, *cart)) return tapCounter(store, "stock up");
     return false;
 }
 

@@ -6,15 +6,18 @@ namespace qm {
 
 class Engine;
 class Node;
+class cartHandling;
 class countersDetail;
 
-// Plays a market level as a competent player would, only through the taps a player makes:
-// restocks the cart from the store, refills the counters customers wait at, serves the
-// reception, brings dropped and returned baskets back, cuts grass, closes prompts and follows
-// the tutorial's hints. Call step() after every tick; it taps at most every kTapGap seconds.
+// Plays a market level as a good player would, only through the taps a player makes: serves
+// the reception, brings dropped and returned baskets back, cuts grass before customers buy on
+// it, queues every counter the cart holds units for, loads the cart for what the customers in the
+// market and the next ones will ask, closes prompts and follows the tutorial's hints. Call
+// step() after every tick; it taps at most every kTapGap seconds.
 class MarketAutopilot {
 public:
-    static constexpr double kTapGap = 0.3;  // seconds between taps, about a quick player's pace
+    static constexpr double kTapGap = 0.3;   // seconds between taps, about a quick player's pace
+    static constexpr double kLookGap = 0.1;  // seconds between looks when nothing needed a tap
 
     explicit MarketAutopilot(Engine& engine) : engine_(engine) {}
     void step();
@@ -27,7 +30,17 @@ private:
     bool handlePrompts();
     bool loadCart(Node* storePanel);
     bool chooseCounter();
-    std::vector<int> wantedUnits() const;  // units per item the floor needs now
+
+    // Units per item (index item - 1).
+    struct Wants {
+        std::vector<int> waiting;  // customers waiting at the item's empty counter
+        std::vector<int> floor;    // still to be taken by the customers in the market
+        std::vector<int> need;     // those and the next customers' beyond what the shelf holds
+        std::vector<int> fill;     // need, or the shelf's gap for an item the level uses
+    };
+    static constexpr size_t kPlanAhead = 6;  // plan entries looked ahead: the next two or three customers
+    Wants wants() const;
+    int nextLoad(const Wants& w, const cartHandling& cart) const;
     countersDetail* counter(int n) const;
     bool usable(const countersDetail* c) const;
 
