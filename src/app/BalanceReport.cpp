@@ -17,7 +17,7 @@
 #include "market/Market_DataHandler.h"
 #include "market/countersDetail.h"
 #include "market/customerHandler.h"
-#include "market/MarketLevelTable.h"
+#include "progression/MarketLevelTable.h"
 #include "platform/StateHelpers.h"
 #include "platform/desktop/SqliteStore.h"
 #include "progression/ItemUnlock.h"

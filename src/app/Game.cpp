@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "engine/Log.h"
-#include "progression/LevelsHandling.h"
+#include "app/RunStatics.h"
 #include "platform/desktop/SoundSynth.h"
 #include "platform/fake/SilentAudio.h"
 #include "state/RunOptions.h"
@@ -71,7 +71,7 @@ bool Game::start(std::string* error) {
     engine_->provide<RunOptions>(&runOptions_);
     engine_->provide<GameOutbound>(platform_.outbound ? platform_.outbound : &ownOutbound_);
     // Class-wide values start afresh with every run, as after a relaunch.
-    if (options_.freshRun) LevelsHandling::beginRun(options_.level);
+    if (options_.freshRun) resetRunStatics(options_.level);
 
     if (!engine_->loadSceneNow(kStartScene)) {
         *error = "the start scene cannot be loaded";

@@ -8,7 +8,7 @@
 #include "engine/Fields.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "market/MarketLevelTable.h"
+#include "progression/MarketLevelTable.h"
 #include "platform/KeyValueStore.h"
 #include "progression/LevelProgress.h"
 #include "state/RunOptions.h"

@@ -1,6 +1,6 @@
 #include "progression/LevelPreview.h"
 
-#include "market/MarketLevelTable.h"
+#include "progression/MarketLevelTable.h"
 
 namespace qm {
 

@@ -59,6 +59,9 @@ int pageNumberOf(const Node* n) {
 } // namespace
 
 void LevelsHandling::beginRun(int level) {
+    levelDetail.clear();
+    levelBatch.clear();
+    maxOpenLevel = 0;
     selectedLevel = level >= 1 && level <= kLevelCount ? level : 0;
     openOnArrival = false;
 }

@@ -38,8 +38,8 @@ public:
     // The market's next button sets this before it returns to the farm, so that the farm opens
     // the level screen at once; the level screen clears it when it does so.
     static bool openOnArrival;
-    // For a fresh run (and a relaunch in the same process): the level given on the command
-    // line (0 for none), nothing pending.
+    // For a fresh run (and a relaunch in the same process): no progress read yet, the level
+    // given on the command line (0 for none), nothing pending. Called by resetRunStatics.
     static void beginRun(int level);
 
     // Scene fields.

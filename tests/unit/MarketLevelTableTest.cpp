@@ -7,7 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "market/MarketLevelTable.h"
+#include "progression/MarketLevelTable.h"
 #include "market/Market_DataHandler.h"
 
 using namespace qm;

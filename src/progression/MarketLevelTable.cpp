@@ -1,4 +1,4 @@
-#include "market/MarketLevelTable.h"
+#include "progression/MarketLevelTable.h"
 
 #include <cstddef>
 

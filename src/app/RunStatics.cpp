@@ -1,0 +1,29 @@
+#include "app/RunStatics.h"
+
+#include "farm/Farm_UIHandling.h"
+#include "market/CustomerGeneration.h"
+#include "market/MarketLevelState.h"
+#include "market/PlayerHandler.h"
+#include "market/market_GameplayHandling.h"
+#include "progression/LevelsHandling.h"
+#include "shell/SoundController.h"
+#include "state/AlStateKey.h"
+#include "store/MarketStore_Counters.h"
+
+namespace qm {
+
+void resetRunStatics(int level) {
+    LevelsHandling::beginRun(level);
+    MarketStore_Counters::currentCounterClicked = 0;
+    Farm_UIHandling::isfromStore = false;
+    MarketLevelState::current().reset();
+
+    AlStateKey::instance = nullptr;
+    SoundController::Static = nullptr;
+    Farm_UIHandling::FUM = nullptr;
+    market_GameplayHandling::instance = nullptr;
+    CustomerGeneration::instance = nullptr;
+    PlayerHandler::instance = nullptr;
+}
+
+} // namespace qm
