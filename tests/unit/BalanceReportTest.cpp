@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "TempDir.h"
-#include "market/MarketLevelTable.h"
+#include "progression/MarketLevelTable.h"
 
 using namespace qm;
 
