@@ -105,6 +105,13 @@ void Game::tick() {
         showToast(n.title + n.message);
         if (platform_.alsoNotify) platform_.alsoNotify(n);
     }
+    // While saves fail the player is told, and keeps being told, until they work again.
+    if (platform_.store->writesFailing()) {
+        if (!toldWritesFail_ || toastLeft_ <= Engine::kTick) showToast(kWritesFailingMessage);
+        toldWritesFail_ = true;
+    } else {
+        toldWritesFail_ = false;
+    }
     if (toastLeft_ > 0) {
         toastLeft_ -= Engine::kTick;
         if (toastLeft_ <= 0)

@@ -85,6 +85,7 @@ private:
     RunOptions runOptions_;
     GameOutbound ownOutbound_;
     double toastLeft_ = 0;
+    bool toldWritesFail_ = false;
 };
 
 // After the start scene: opens a scene straight away, as --scene does, without the boot steps.

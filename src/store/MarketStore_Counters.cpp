@@ -370,10 +370,19 @@ void MarketStore_Counters::UpgradeBtn() {
     int price = priceOf(n, level);
     int coins = s->getInt(keys::Total_cash);
     if (coins < price) return;
-
-    s->setInt(keys::Total_cash, coins - price);
-    sendNotfication(counterNotiID[size_t(n - 1)], upgradeTime[size_t(level - 1)], descriptions[size_t(n - 1)]);
-    s->setText(keys::UpgradingCounterList, UpgradingCounterList::with(s->getText(keys::UpgradingCounterList), n));
+    // The payment, the timer and the listing are one operation: a crash or a full disk keeps all
+    // of it or none.
+    if (!s->canWrite()) return;
+    bool saved = s->transaction([&] {
+        s->setInt(keys::Total_cash, coins - price);
+        sendNotfication(counterNotiID[size_t(n - 1)], upgradeTime[size_t(level - 1)], descriptions[size_t(n - 1)]);
+        s->setText(keys::UpgradingCounterList, UpgradingCounterList::with(s->getText(keys::UpgradingCounterList), n));
+        s->setInt(keys::UpgradeMarket_achievement, s->getInt(keys::UpgradeMarket_achievement) + 1);
+    });
+    if (!saved) {
+        SoundController::play("errorSound");
+        return;
+    }
     CheckRemainingTime();
 
     if (Node* arrow = part(n, "CounterData/upgradeArrow")) arrow->setActive(false);
@@ -384,7 +393,6 @@ void MarketStore_Counters::UpgradeBtn() {
 
     if (UpgradePrompt) UpgradePrompt->setActive(false);
     currentCounterClicked = 0;
-    s->setInt(keys::UpgradeMarket_achievement, s->getInt(keys::UpgradeMarket_achievement) + 1);
     SoundController::play("upgradeOrPurchaseSound");
     resetCoinGem();
 }
@@ -423,32 +431,52 @@ void MarketStore_Counters::InstantUpgrade(Node* button) {
         SoundController::play("errorSound");
         return;
     }
-    s->setInt(keys::Total_gem, gems - *price);
+    if (!s->canWrite()) return;
+    bool saved = s->transaction([&] {
+        s->setInt(keys::Total_gem, gems - *price);
+        saveCompletion(n);
+        cancelNotfication(counterNotiID[size_t(n - 1)], kCancelDelay, descriptions[size_t(n - 1)]);
+    });
+    if (!saved) {
+        SoundController::play("errorSound");
+        return;
+    }
     resetCoinGem();
-    completeUpgrade(n);
-    cancelNotfication(counterNotiID[size_t(n - 1)], kCancelDelay, descriptions[size_t(n - 1)]);
+    showCompletion(n);
     CheckRemainingTime();
 }
 
-void MarketStore_Counters::completeUpgrade(int counter) {
+bool MarketStore_Counters::completeUpgrade(int counter) {
+    KeyValueStore* s = store();
+    if (!s || !s->canWrite() || !s->transaction([&] { saveCompletion(counter); })) return false;
+    showCompletion(counter);
+    return true;
+}
+
+void MarketStore_Counters::saveCompletion(int counter) {
     KeyValueStore* s = store();
     if (!s) return;
-    if (Node* fill = part(counter, "CounterData/fillBar/fill")) fill->setFill(1);
     int before = levelOf(counter);
     int after = std::min(before + 1, kMaxLevel);
     s->setInt(keys::counterUpgradeNo(counter), after);
     s->setText(keys::UpgradingCounterList, UpgradingCounterList::without(s->getText(keys::UpgradingCounterList), counter));
-    if (Node* arrow = part(counter, "CounterData/upgradeArrow")) arrow->setActive(after < kMaxLevel);
-    colourArrow(counter, s->getInt(keys::Total_cash));
-    if (Node* bar = part(counter, "CounterData/fillBar")) bar->setActive(false);
-    if (Node* instant = part(counter, "CounterData/instantUpGrade")) instant->setActive(false);
-    showLevel(counter);
     // A counter listed while already at the top (a damaged save) only leaves the list.
     if (after > before) {
         if (counter == kStoreCounter) s->setInt(keys::MarketStoreLimit, s->getInt(keys::MarketStoreLimit) + kStoreLimitStep);
         if (counter == kCartCounter)
             s->setInt(keys::cart_upgradeNo, std::min(s->getInt(keys::cart_upgradeNo, 1) + 1, kMaxLevel));
     }
+}
+
+void MarketStore_Counters::showCompletion(int counter) {
+    KeyValueStore* s = store();
+    if (Node* fill = part(counter, "CounterData/fillBar/fill")) fill->setFill(1);
+    int after = levelOf(counter);
+    if (Node* arrow = part(counter, "CounterData/upgradeArrow")) arrow->setActive(after < kMaxLevel);
+    if (s) colourArrow(counter, s->getInt(keys::Total_cash));
+    if (Node* bar = part(counter, "CounterData/fillBar")) bar->setActive(false);
+    if (Node* instant = part(counter, "CounterData/instantUpGrade")) instant->setActive(false);
+    showLevel(counter);
     for (size_t i = 0; i < upgradingCounter.size(); ++i)
         if (upgradingCounter[i] == counter) {
             eraseAt(upgradingCounter, i);
@@ -488,7 +516,10 @@ void MarketStore_Counters::counterUpgradeTimer() {
         int n = upgradingCounter[i];
         int r = --upgradingCounterRemainingTime[i];
         if (r < 1) {
-            completeUpgrade(n);  // drops entry i from both lists
+            if (completeUpgrade(n)) continue;  // drops entry i from both lists
+            // Not saved: it stays due and is tried again next second.
+            upgradingCounterRemainingTime[i] = 1;
+            ++i;
             continue;
         }
         if (Node* bar = part(n, "CounterData/fillBar")) bar->setActive(true);

@@ -89,7 +89,12 @@ private:
     bool isUpgrading(int counter) const;
     void showLevel(int counter);
     void colourArrow(int counter, int coins);
-    void completeUpgrade(int counter);
+    // Saves a finished upgrade (level, list, the limit it raises) as one operation, then shows
+    // it; false when it could not be saved and nothing changed.
+    bool completeUpgrade(int counter);
+    // The writes alone, for an operation that finishes an upgrade as part of something else.
+    void saveCompletion(int counter);
+    void showCompletion(int counter);
     void showMessage(int counter, const std::string& text);
     void openCurrencyShop(bool coins);
     void fillDefaults();
