@@ -52,7 +52,9 @@ void AlStateKey::awake() {
         return;
     }
     store_ = store;
-    applyDefaults(*store, *clock);
+    // The first start's defaults are one operation: a crash leaves a fresh game or a full one.
+    if (!store->transaction([&] { applyDefaults(*store, *clock); }))
+        logError("AlStateKey: the state defaults could not be saved; they are read as defaults until they can");
 }
 
 void AlStateKey::onDestroy() {

@@ -272,6 +272,7 @@ std::string SqliteStore::getText(const std::string& key, const std::string& def)
 void SqliteStore::readHooks() {
 #ifdef QM_TEST_HOOKS
     if (const char* c = std::getenv("QM_STORE_CRASH_AT")) crashAt_ = std::atol(c);
+    trace_ = std::getenv("QM_STORE_TRACE") != nullptr;
     if (const char* f = std::getenv("QM_STORE_FAIL_AT")) {
         char* end = nullptr;
         failFrom_ = std::strtol(f, &end, 10);
@@ -298,6 +299,7 @@ bool SqliteStore::writePoint() {
 bool SqliteStore::stepWrite(sqlite3_stmt* statement, const std::string& what) {
     if (skipWrite()) return false;
     bool ok = writePoint();
+    if (trace_) std::fprintf(stderr, "store write %ld: %s%s\n", writes_, what.c_str(), inTransaction() ? " (in an operation)" : "");
     if (!ok) {
         logError(what + " in " + quotedPath(path_) + " failed: database or disk is full (test hook)");
     } else if (sqlite3_step(statement) != SQLITE_DONE) {
@@ -318,7 +320,9 @@ bool SqliteStore::beginBatch() {
 
 bool SqliteStore::commitBatch() {
     std::string why;
-    if (!writePoint()) {
+    bool room = writePoint();
+    if (trace_) std::fprintf(stderr, "store write %ld: commit\n", writes_);
+    if (!room) {
         why = "database or disk is full (test hook)";
     } else if (exec("COMMIT", &why)) {
         return true;

@@ -87,9 +87,10 @@ private:
     sqlite3_stmt* del_ = nullptr;
     sqlite3_stmt* delAll_ = nullptr;
     sqlite3_stmt* keys_ = nullptr;
-    long writes_ = 0;
+    static inline long writes_ = 0;  // per process, across reopenings (a scripted restart)
     long crashAt_ = 0;
     long failFrom_ = 0, failTo_ = 0;
+    bool trace_ = false;  // QM_STORE_TRACE: each write on stderr
 };
 
 } // namespace qm
