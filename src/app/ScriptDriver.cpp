@@ -1,6 +1,7 @@
 #include "app/ScriptDriver.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -39,7 +40,8 @@ template <class T> bool compare(const T& a, const std::string& op, const T& b, b
     return false;
 }
 
-std::string quote(const std::string& s) { return nlohmann::json(s).dump(); }
+// Bytes that are not UTF-8 (a tampered key value) show as U+FFFD instead of stopping the writer.
+std::string quote(const std::string& s) { return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
 // Quoted tokens carry a marker so "expect key" can tell a text from a number.
 std::string unmark(const std::string& t) { return isQuoted(t) ? t.substr(1) : t; }
@@ -87,6 +89,12 @@ bool ScriptDriver::tokenize(const std::string& line, std::vector<std::string>& o
 
 int ScriptDriver::runFile(const std::string& path) {
     std::string text;
+    // A folder or a device (/dev/zero never ends) is not a script.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        out_ << "ERROR cannot read script " << path << ": not a regular file\n";
+        return 2;
+    }
     if (!readTextFile(path, text)) {
         out_ << "ERROR cannot read script " << path << "\n";
         return 2;
@@ -102,18 +110,26 @@ int ScriptDriver::runText(const std::string& text, const std::string& name) {
             return 2;
         }
     }
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    // One line: -1 to go on, else the exit code.
+    auto step = [&](size_t i) -> int {
+        const std::string& line = lines[i];
+        const size_t lineNo = i + 1;
         std::vector<std::string> args;
         std::string why;
+        if (!validUtf8(line)) {
+            out_ << name << ":" << lineNo << ": ERROR the line is not UTF-8 text\n";
+            return 2;
+        }
         if (!tokenize(line, args, &why)) {
             out_ << name << ":" << lineNo << ": ERROR " << why << "\n";
             return 2;
         }
-        if (args.empty()) continue;
+        if (args.empty()) return -1;
         std::string said;
         Result r = exec(args, said);
         std::string cmd = line.substr(line.find_first_not_of(" \t"));
@@ -124,6 +140,27 @@ int ScriptDriver::runText(const std::string& text, const std::string& name) {
         out_.flush();
         if (r == Result::Failed) return 1;
         if (r == Result::Error) return 2;
+        return -1;
+    };
+    auto isKeySet = [&](size_t i) { return lines[i].find_first_not_of(" \t") == lines[i].find("key "); };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!isKeySet(i)) {
+            if (int rc = step(i); rc >= 0) return rc;
+            continue;
+        }
+        // Consecutive key lines set a situation up at once, as one save.
+        int rc = -1;
+        size_t end = i;
+        while (end < lines.size() && isKeySet(end)) ++end;
+        bool saved = game_->store().transaction([&] {
+            for (; i < end && rc < 0; ++i) rc = step(i);
+        });
+        --i;
+        if (rc >= 0) return rc;
+        if (!saved) {
+            out_ << name << ":" << i + 1 << ": ERROR the keys could not be saved\n";
+            return 2;
+        }
     }
     return 0;
 }
@@ -476,18 +513,18 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
         if (!need(2, "print \"PATH\"")) return Result::Error;
         Node* n = node(a[1], said);
         if (!n) return Result::Error;
-        said = nodeSummary(*n).dump();
+        said = nodeSummary(*n).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         return Result::Ok;
     }
     if (cmd == "dump") {
         if (a.size() == 2 && a[1] == "state") {
-            said = dumpState(game_->store()).dump();
+            said = dumpState(game_->store()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             return Result::Ok;
         }
         if (a.size() == 3 && a[1] == "tree") {
             Node* n = node(a[2], said);
             if (!n) return Result::Error;
-            said = dumpTree(*n).dump();
+            said = dumpTree(*n).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             return Result::Ok;
         }
         said = "usage: dump state | dump tree \"PATH\"";

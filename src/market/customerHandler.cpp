@@ -18,6 +18,7 @@
 #include "market/waypointMoverCustomer.h"
 #include "shell/SceneNodes.h"
 #include "state/AlStateKey.h"
+#include "state/Operation.h"
 #include "state/SavedState.h"
 
 namespace qm {
@@ -204,8 +205,11 @@ void customerHandler::refreshHearts(bool force) {
 void customerHandler::takeUnit(countersDetail* at) {
     const int item = at->itemNo();
     at->resetCounterItems(1, 0);
-    changeSavedStock(engine(), item, -1);
-    addToKey(engine(), keys::sellInMarket_achievement, 1);
+    // The unit leaves the stock and counts as sold in one save.
+    withinOperation(engine(), [&] {
+        changeSavedStock(engine(), item, -1);
+        addToKey(engine(), keys::sellInMarket_achievement, 1);
+    });
     if (item >= 1 && item <= countersDetail::kItemCounters)
         currentBill += countersDetail::unitPrice(item, at->isGrassOn) + patienceBonus(currentTime);
     if (cartFill) cartFill->setActive(true);
@@ -216,11 +220,13 @@ void customerHandler::takeUnit(countersDetail* at) {
 
 void customerHandler::payAtReception() {
     auto& level = MarketLevelState::current();
-    addToKey(engine(), keys::Total_cash, currentBill);
+    withinOperation(engine(), [&] {
+        addToKey(engine(), keys::Total_cash, currentBill);
+        addToKey(engine(), keys::serveCustomerMarket_achievement, 1);
+    });
     level.levelCurrentEarnings += currentBill;
     level.currentServeCustomer += 1;
     if (auto* mgh = market_GameplayHandling::instance) mgh->customerPaid();
-    addToKey(engine(), keys::serveCustomerMarket_achievement, 1);
     currentBill = 0;
     isOrderCompleted = true;
     countersDetail* reception = firstCounter();

@@ -537,7 +537,9 @@ void market_GameplayHandling::checkForLevelOver() {
     for (Node* panel : {tutorial_panel, MarketStore_panel, MarketStoreBtn_panel, pause_Panel}) setShown(panel, false);
     const bool win = won();
     showResult(win);
-    if (win && s) recordWin(*s);
+    // The next level, the badge and the totals of a win are kept together.
+    if (win && s && !s->transaction([&] { recordWin(*s); }))
+        logError("market: the win of level " + std::to_string(selectedLevel()) + " could not be saved");
     if (!win) {
         engine().timeScale = 0;
         SoundController::play("levelFailSound");

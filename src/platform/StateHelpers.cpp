@@ -1,6 +1,7 @@
 #include "platform/StateHelpers.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "engine/Log.h"
 
@@ -19,6 +20,25 @@ const char* kindName(ValueKind kind) {
 bool getFlag(KeyValueStore& store, const std::string& key) { return store.getInt(key, 0) == 1; }
 
 void setFlag(KeyValueStore& store, const std::string& key, bool value) { store.setInt(key, value ? 1 : 0); }
+
+bool validUtf8(const std::string& text) {
+    size_t i = 0, n = text.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (more < 0 || i + size_t(more) >= n + (more ? 0 : 1)) return false;
+        uint32_t cp = more == 0 ? c : more == 1 ? (c & 0x1f) : more == 2 ? (c & 0x0f) : (c & 0x07);
+        for (int k = 1; k <= more; ++k) {
+            unsigned char d = static_cast<unsigned char>(text[i + size_t(k)]);
+            if ((d >> 6) != 2) return false;
+            cp = (cp << 6) | (d & 0x3f);
+        }
+        static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[more] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+        i += size_t(more) + 1;
+    }
+    return true;
+}
 
 std::optional<int> parseInt32(const std::string& text) {
     if (text.empty() || text[0] == '+') return std::nullopt;

@@ -23,6 +23,9 @@ void setIntArray(KeyValueStore& store, const std::string& key, const std::vector
 std::string encodeIntArray(const std::vector<int>& values);
 std::optional<std::vector<int>> decodeIntArray(const std::string& text);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool validUtf8(const std::string& text);
+
 // Strict decimal 32-bit integer: optional '-', digits, nothing else.
 std::optional<int> parseInt32(const std::string& text);
 
