@@ -182,10 +182,9 @@ bool MarketAutopilot::chooseCounter() {
 
     const Wants w = wants();
     // A sale on grass pays a fifth: cut it before customers buy there.
-    if (idle)
-        for (int n = 1; n <= countersDetail::kItemCounters; ++n)
-            if (countersDetail* c = counter(n); usable(c) && c->isGrassOn && w.floor[size_t(n - 1)] > 0)
-                return tapCounter(station, "cut grass");
+    for (int n = 1; n <= countersDetail::kItemCounters; ++n)
+        if (countersDetail* c = counter(n); usable(c) && c->isGrassOn && w.floor[size_t(n - 1)] > 0 && tapCounter(station, "cut grass"))
+            return true;
 
     // Counters the cart can fill, those with customers waiting first; several queue up.
     countersDetail* best = nullptr;
