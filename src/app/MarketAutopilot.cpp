@@ -56,8 +56,15 @@ bool MarketAutopilot::tap(Node* n, const char* why) {
 }
 
 countersDetail* MarketAutopilot::counter(int n) const {
-    Node* node = engine_.find("Counters/counter" + std::to_string(n));
-    return node ? node->get<countersDetail>() : nullptr;
+    return n >= 1 && size_t(n) < counters_.size() ? counters_[size_t(n)] : nullptr;
+}
+
+// The floor's counters by number, from the player's list: no path lookups on every look.
+void MarketAutopilot::findCounters() {
+    counters_.fill(nullptr);
+    if (PlayerHandler* player = PlayerHandler::instance)
+        for (countersDetail* c : player->AllCounter)
+            if (c && c->counterNo >= 1 && size_t(c->counterNo) < counters_.size()) counters_[size_t(c->counterNo)] = c;
 }
 
 bool MarketAutopilot::usable(const countersDetail* c) const { return c && c->node()->activeInHierarchy(); }
@@ -65,6 +72,7 @@ bool MarketAutopilot::usable(const countersDetail* c) const { return c && c->nod
 bool MarketAutopilot::act() {
     auto* game = market_GameplayHandling::instance;
     if (!game || MarketLevelState::current().isLevelOver) return false;
+    findCounters();
     if (handlePrompts()) return true;
     if (game->MarketStore_panel && game->MarketStore_panel->activeInHierarchy())
         return loadCart(game->MarketStore_panel);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ private:
     static constexpr size_t kPlanAhead = 6;  // plan entries looked ahead: the next two or three customers
     Wants wants() const;
     int nextLoad(const Wants& w, const cartHandling& cart) const;
+    void findCounters();
     countersDetail* counter(int n) const;
     bool usable(const countersDetail* c) const;
 
@@ -48,6 +50,7 @@ private:
     double nextAt_ = 0;
     int taps_ = 0;
     std::string last_;
+    std::array<countersDetail*, 21> counters_{};  // by counter number, 1-20
 };
 
 } // namespace qm
