@@ -26,14 +26,42 @@ bool repair(std::vector<int>& values, const std::string& key, bool hadValue, boo
     return changed;
 }
 
+// Element by element: one damaged entry must not cost the others. Levels open in order, so an
+// unreadable entry before an open level was open too; any other reads as not yet reached.
+std::vector<int> readLevels(KeyValueStore& store, const std::string& key) {
+    if (store.kindOf(key) != ValueKind::Text) return getIntArray(store, key);
+    std::string text = store.getText(key);
+    std::vector<int> values;
+    std::vector<size_t> unreadable;
+    size_t pos = 0;
+    while (!text.empty()) {
+        size_t comma = text.find(',', pos);
+        auto v = parseInt32(text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+        if (!v || (*v != 0 && *v != 1)) unreadable.push_back(values.size());
+        values.push_back(v && (*v == 0 || *v == 1) ? *v : 0);
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    if (unreadable.empty()) return values;
+    logWarn("state key \"" + key + "\" has " + std::to_string(unreadable.size()) +
+            " unreadable entries in \"" + text.substr(0, 80) + "\"; repaired one by one");
+    size_t lastOpen = 0;
+    bool anyOpen = false;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] == 1) lastOpen = i, anyOpen = true;
+    for (size_t i : unreadable) values[i] = anyOpen && i < lastOpen ? 1 : 0;
+    return values;
+}
+
 std::vector<int> loadOrSeed(KeyValueStore& store, const char* key, const std::vector<int>& firstStart,
                             bool levelOneOpen) {
     if (!store.hasKey(key)) {
         setIntArray(store, key, firstStart);
         return firstStart;
     }
-    std::vector<int> values = getIntArray(store, key);
-    if (repair(values, key, !values.empty(), levelOneOpen)) setIntArray(store, key, values);
+    std::vector<int> values = readLevels(store, key);
+    bool damaged = store.kindOf(key) != ValueKind::Text || encodeIntArray(values) != store.getText(key);
+    if (repair(values, key, !values.empty(), levelOneOpen) || damaged) setIntArray(store, key, values);
     return values;
 }
 
@@ -57,7 +85,7 @@ std::vector<int> loadOrSeedLevelBatch(KeyValueStore& store) {
 
 std::vector<int> readLevelDetail(KeyValueStore& store) {
     if (!store.hasKey(keys::levelDetail)) return firstStartLevelDetail();
-    std::vector<int> values = getIntArray(store, keys::levelDetail);
+    std::vector<int> values = readLevels(store, keys::levelDetail);
     repair(values, keys::levelDetail, !values.empty(), true);
     return values;
 }

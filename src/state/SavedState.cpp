@@ -1,5 +1,7 @@
 #include "state/SavedState.h"
 
+#include <cstdint>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/KeyValueStore.h"
@@ -7,8 +9,18 @@
 namespace qm {
 
 void addToKey(Engine& engine, const std::string& key, int delta) {
-    if (KeyValueStore* store = engine.service<KeyValueStore>()) store->setInt(key, store->getInt(key, 0) + delta);
-    else logWarn("no state store; " + key + " is not changed by " + std::to_string(delta));
+    KeyValueStore* store = engine.service<KeyValueStore>();
+    if (!store) {
+        logWarn("no state store; " + key + " is not changed by " + std::to_string(delta));
+        return;
+    }
+    // Coins and gems near the top of the range stay there instead of wrapping negative.
+    int64_t sum = int64_t(store->getInt(key, 0)) + delta;
+    if (sum > INT32_MAX || sum < INT32_MIN) {
+        logWarn(key + " would leave the 32-bit range; kept at its limit");
+        sum = sum > INT32_MAX ? INT32_MAX : INT32_MIN;
+    }
+    store->setInt(key, int(sum));
 }
 
 void changeSavedStock(Engine& engine, int itemNo, int delta, const ItemStock& stock) {

@@ -6,26 +6,21 @@
 
 namespace qm::UpgradingCounterList {
 
-namespace {
-void replaceAll(std::string& s, const std::string& from, const std::string& to) {
-    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
-}
-} // namespace
-
 Parsed parse(const std::string& text) {
-    std::string s = text;
-    s.erase(std::remove(s.begin(), s.end(), '_'), s.end());
-    replaceAll(s, "##", "#");
     Parsed out;
     size_t start = 0;
-    while (start <= s.size()) {
-        size_t end = s.find('#', start);
-        if (end == std::string::npos) end = s.size();
-        std::string piece = s.substr(start, end - start);
+    while (start <= text.size()) {
+        size_t end = text.find('#', start);
+        if (end == std::string::npos) end = text.size();
+        std::string piece = text.substr(start, end - start);
         start = end + 1;
-        if (piece.empty()) continue;
-        auto n = parseInt32(piece);
+        // An entry is "_N_" between the "#"s; the "_" belong to the entry's edges only, so
+        // "_1_1_" is no counter 11.
+        size_t first = piece.find_first_not_of('_'), last = piece.find_last_not_of('_');
+        if (first == std::string::npos) continue;
+        auto n = parseInt32(piece.substr(first, last - first + 1));
         if (!n || *n < kFirstCounter || *n > kLastCounter) {
+            piece.erase(std::remove(piece.begin(), piece.end(), '_'), piece.end());
             out.rejected.push_back(piece);
             continue;
         }
@@ -36,15 +31,24 @@ Parsed parse(const std::string& text) {
 
 std::string entry(int counter) { return "##_" + std::to_string(counter) + "_"; }
 
+namespace {
+std::string write(const std::vector<int>& counters) {
+    std::string out;
+    for (int c : counters) out += entry(c);
+    return out;
+}
+} // namespace
+
 std::string with(const std::string& text, int counter) {
-    std::string e = entry(counter);
-    return text.find(e) == std::string::npos ? text + e : text;
+    auto listed = parse(text).counters;
+    if (std::find(listed.begin(), listed.end(), counter) == listed.end()) listed.push_back(counter);
+    return write(listed);
 }
 
 std::string without(const std::string& text, int counter) {
-    std::string s = text;
-    replaceAll(s, entry(counter), "");
-    return s;
+    auto listed = parse(text).counters;
+    listed.erase(std::remove(listed.begin(), listed.end(), counter), listed.end());
+    return write(listed);
 }
 
 } // namespace qm::UpgradingCounterList

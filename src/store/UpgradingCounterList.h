@@ -16,14 +16,14 @@ struct Parsed {
     std::vector<std::string> rejected;  // pieces that are not a counter number 1..19
 };
 
-// Read as the game always has: drop every "_", turn "##" into "#", split at "#", skip empty
-// pieces. A piece that is not a whole number in 1..19 is rejected, never guessed at.
+// Split at "#", skip empty pieces, trim the "_" at each piece's edges; a piece that is then not
+// a whole number in 1..19 is rejected (reported without its "_"), never guessed at.
 Parsed parse(const std::string& text);
 
 std::string entry(int counter);
-// The text with the counter's entry appended, unless it is already there.
+// Edits go through parse, so the list written is exactly what was read, in the canonical form:
+// with() appends the counter unless listed, without() drops it; rejected pieces are not kept.
 std::string with(const std::string& text, int counter);
-// The text with every copy of the counter's exact entry deleted.
 std::string without(const std::string& text, int counter);
 
 } // namespace UpgradingCounterList

@@ -31,6 +31,8 @@ TEST(UpgradingCounterListTest, Parse) {
         {"##_3_##garbage##_19_", {3, 19}, {"garbage"}},
         {"###", {}, {}},
         {"##_99999999999_", {}, {"99999999999"}},
+        {"1#3#8", {1, 3, 8}, {}},
+        {"##_1_1_", {}, {"11"}},
     };
     for (const auto& c : cases) {
         auto got = ucl::parse(c.text);
@@ -50,4 +52,25 @@ TEST(UpgradingCounterListTest, AppendAndRemove) {
     EXPECT_EQ(ucl::without("##_11_", 1), "##_11_");
     EXPECT_EQ(ucl::without("##_2_##_2_", 2), "");
     EXPECT_EQ(ucl::without("", 3), "");
+}
+
+TEST(UpgradingCounterListTest, EditsRemoveExactlyWhatParseReads) {
+    struct Case {
+        std::string text;
+        int removed;
+        std::vector<int> left;
+    } const cases[] = {
+        {"1#3#8", 1, {3, 8}},
+        {"1#3#8", 8, {1, 3}},
+        {"##_1_1_", 1, {}},
+        {"##_1_1_##_4_", 4, {}},
+        {"##_4_#4#_4_", 4, {}},
+        {"##_x_##_5_", 5, {}},
+    };
+    for (auto& c : cases) {
+        std::string after = ucl::without(c.text, c.removed);
+        EXPECT_EQ(ucl::parse(after).counters, c.left) << c.text << " without " << c.removed << " -> " << after;
+        EXPECT_TRUE(ucl::parse(after).rejected.empty()) << after;
+    }
+    EXPECT_EQ(ucl::parse(ucl::with("1#3", 8)).counters, (std::vector<int>{1, 3, 8}));
 }
