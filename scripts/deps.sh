@@ -4,12 +4,13 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   clang libc++-dev libc++abi-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libasound2-dev
   libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji
   nodejs npm
   xvfb xauth libnotify-bin
+  xdotool x11-utils xfonts-base  # the window tests; SDL's X11 message box needs the core fonts
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -31,7 +31,7 @@ for scene in "$root"/assets/scenes/*.json; do
   rm -rf "$data"/*
   shot() {  # ART OUT
     rm -rf "$data"/*
-    QM_TEST_QUIET=1 "$game" --headless --data "$data" --seed 7 --level 1 --clock 2026-03-01T09:00:00 \
+    "$game" --headless --data "$data" --seed 7 --level 1 --clock 2026-03-01T09:00:00 \
       --scene "$name" --art "$1" --screenshot "$2" --at 2 >/dev/null
   }
   if shot set "$here/$name.png" && shot emoji "$here/emoji/$name.png"; then

@@ -10,7 +10,7 @@ namespace qm {
 const char* usageText() {
     return "usage: quillmead [--headless] [--data DIR] [--seed N] [--clock ISO-8601] [--scene NAME]\n"
            "                 [--level N] [--script FILE] [--autoplay] [--screenshot FILE --at SECONDS]\n"
-           "                 [--art set|emoji] [--validate]\n"
+           "                 [--art set|emoji] [--validate] [--verbose]\n"
            "       quillmead --headless --balance FIRST-LAST [--runs N] [--stock FULL|EMPTY] [--upgrades 1|2|3]\n"
            "                 [--chart FILE]\n";
 }
@@ -37,6 +37,7 @@ bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string* erro
         if (f == "--headless") out.headless = true;
         else if (f == "--validate") out.validate = true;
         else if (f == "--help" || f == "-h") out.help = true;
+        else if (f == "--verbose") out.verbose = true;
         else if (f == "--autoplay") out.autoplay = true;
         else if (f == "--art") {
             if (!value(v)) return false;
@@ -84,7 +85,7 @@ bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string* erro
             unsigned long long n;
             if (!value(v)) return false;
             if (!parseUnsigned(v, n)) {
-                *error = "--seed takes a whole number, not " + v;
+                *error = "--seed takes a whole number, 0 or more, not " + v;
                 return false;
             }
             out.game.seed = n;

@@ -12,6 +12,7 @@ struct CommandLine {
     bool headless = false;
     bool validate = false;
     bool help = false;
+    bool verbose = false;  // every log line, developer ones too
     std::optional<std::string> clock;  // ISO local time the wall clock starts at
     std::string script;
     std::string screenshot;

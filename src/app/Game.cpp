@@ -27,7 +27,8 @@ Game::~Game() {
 }
 
 std::string Game::defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quillmead";
+    // A relative XDG_DATA_HOME is invalid and ignored, as the XDG base directory rules say.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/quillmead";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quillmead";
     return "quillmead-data";
 }

@@ -26,7 +26,12 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
-    if (std::getenv("QM_TEST_QUIET")) Log::setMinLevel(LogLevel::Warn);
+    if (cl.verbose) {
+        Log::setMinLevel(LogLevel::Debug);
+    } else if (const char* level = std::getenv("QM_LOG"); level && *level) {
+        if (auto l = parseLogLevel(level)) Log::setMinLevel(*l);
+        else logWarn(std::string("QM_LOG takes debug, info, warn or error, not ") + level);
+    }
     if (cl.validate) return validateAll(cl.game.assetDir, std::cout);
     if (cl.balance) {
         cl.balanceOptions.assetDir = cl.game.assetDir;
@@ -34,10 +39,17 @@ int main(int argc, char** argv) {
     }
 
     ManualClock clock(cl.clock ? *parseIsoTicks(*cl.clock) : SystemClock().nowTicks());
+    std::unique_ptr<GameWindow> window;
+    // A start-up failure is one line on the terminal and, with a window open, a message box too:
+    // a player who started the game from a menu sees no terminal.
+    auto fatal = [&](const std::string& why) {
+        std::fprintf(stderr, "quillmead: %s\n", why.c_str());
+        if (window) window->showError("Quillmead cannot start", why);
+    };
     auto makeGame = [&]() -> std::unique_ptr<Game> {
         std::string why;
         auto g = startDesktopGame(cl.game, clock, &why);
-        if (!g) std::fprintf(stderr, "quillmead: %s\n", why.c_str());
+        if (!g) fatal(why);
         return g;
     };
 
@@ -49,8 +61,9 @@ int main(int argc, char** argv) {
         if ((!x || !*x) && (!w || !*w)) {
             std::fprintf(stderr,
                          "quillmead: no display found.\n"
-                         "  Run it headless:   quillmead --headless --script FILE  (or --screenshot out.png --at 3)\n"
-                         "  Or in a virtual X: xvfb-run -s \"-screen 0 720x1280x24\" quillmead\n");
+                         "  Run it headless:   %s --headless --script FILE  (or --screenshot out.png --at 3)\n"
+                         "  Or in a virtual X: xvfb-run -s \"-screen 0 720x1280x24\" %s\n",
+                         argv[0], argv[0]);
             return 1;
         }
     }
@@ -70,7 +83,6 @@ int main(int argc, char** argv) {
         pilot->step();
     };
     std::string artDir = cl.emojiArt ? std::string() : ArtAtlas::buildDir();
-    std::unique_ptr<GameWindow> window;
     if (windowed) {
         std::string why;
         window = GameWindow::open("Quillmead", &why);

@@ -11,7 +11,7 @@ struct LogState {
     std::map<int, Log::Sink> sinks;
     int next = 1;
     bool quiet = false;
-    LogLevel min = LogLevel::Info;
+    LogLevel min = LogLevel::Warn;
     std::set<std::string> warnedOnce;
 };
 LogState& state() {
@@ -44,6 +44,13 @@ int Log::addSink(Sink sink) {
 void Log::removeSink(int id) { state().sinks.erase(id); }
 void Log::setQuiet(bool quiet) { state().quiet = quiet; }
 void Log::setMinLevel(LogLevel level) { state().min = level; }
+LogLevel Log::minLevel() { return state().min; }
+
+std::optional<LogLevel> parseLogLevel(const std::string& name) {
+    for (LogLevel l : {LogLevel::Debug, LogLevel::Info, LogLevel::Warn, LogLevel::Error})
+        if (name == levelName(l)) return l;
+    return std::nullopt;
+}
 
 void warnOnce(const std::string& line) {
     if (state().warnedOnce.insert(line).second) logWarn(line);

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,8 +8,9 @@ namespace qm {
 
 enum class LogLevel { Debug, Info, Warn, Error };
 
-// The engine's debug log. Lines go to stderr (unless quiet) and to any sinks;
-// tests attach a sink to see that a failure took its defined path.
+// The engine's log. Lines at the minimum level or above go to stderr (unless quiet); by default
+// that is warnings, so normal play prints only what matters to a player. Every line goes to the
+// sinks whatever the level: tests attach one to see that a failure took its defined path.
 class Log {
 public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
@@ -17,7 +19,11 @@ public:
     static void removeSink(int id);
     static void setQuiet(bool quiet);
     static void setMinLevel(LogLevel level);
+    static LogLevel minLevel();
 };
+
+// "debug", "info", "warn" or "error"; nothing for any other name.
+std::optional<LogLevel> parseLogLevel(const std::string& name);
 
 inline void logDebug(const std::string& s) { Log::write(LogLevel::Debug, s); }
 inline void logInfo(const std::string& s) { Log::write(LogLevel::Info, s); }

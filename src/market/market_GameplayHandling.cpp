@@ -677,7 +677,7 @@ void market_GameplayHandling::giveTutorialStock() {
     for (auto [item, needed] : {std::pair{kCarrot, std::min(orders, 1)}, std::pair{kBanana, orders - 1}}) {
         const int missing = needed - stock[size_t(item - 1)];
         if (missing <= 0) continue;
-        logWarn("market tutorial: the store holds " + std::to_string(stock[size_t(item - 1)]) + " of item " +
+        logInfo("market tutorial: the store holds " + std::to_string(stock[size_t(item - 1)]) + " of item " +
                 std::to_string(item) + ", its customers ask for " + std::to_string(needed) + "; " +
                 std::to_string(missing) + " given");
         changeSavedStock(engine(), item, missing);

@@ -6,6 +6,7 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "render/WindowIcon.h"
 
 namespace qm {
 
@@ -50,6 +51,23 @@ GameWindow::~GameWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void GameWindow::showError(const std::string& title, const std::string& message) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window_) != 0)
+        logWarn(std::string("no message box: ") + SDL_GetError());
+}
+
+void GameWindow::setIcon(const std::string& assetDir) {
+    constexpr int kIconSize = 128;
+    std::string why;
+    SDL_Surface* icon = drawWindowIcon(assetDir, artDir_, kIconSize, &why);
+    if (!icon) {
+        logWarn("the window has no icon: " + why);
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
 void GameWindow::fitScreen(Engine& engine) {
     int pw = 0, ph = 0, ww = 0, wh = 0;
     SDL_GetRendererOutputSize(sdl_, &pw, &ph);
@@ -75,7 +93,10 @@ bool GameWindow::pump(Engine& engine) {
 
 void GameWindow::present(const Engine& engine) {
     if (closed_) return;
-    if (!renderer_) renderer_ = std::make_unique<Renderer>(sdl_, engine.assetDir(), artDir_);
+    if (!renderer_) {
+        renderer_ = std::make_unique<Renderer>(sdl_, engine.assetDir(), artDir_);
+        setIcon(engine.assetDir());
+    }
     renderer_->draw(engine);
     SDL_RenderPresent(sdl_);
     // Without vsync, hold to about the display's pace rather than spin.

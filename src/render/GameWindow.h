@@ -31,6 +31,8 @@ public:
     // Draws the engine's frame and shows it.
     void present(const Engine& engine);
     bool closed() const { return closed_; }
+    // A message box over the window, waiting until the player closes it.
+    void showError(const std::string& title, const std::string& message);
     // Between two ticks of a script run: events in, the frame out. After the window closes the
     // script goes on without it.
     void frame(Engine& engine);
@@ -42,6 +44,7 @@ public:
 private:
     GameWindow() = default;
     void fitScreen(Engine& engine);
+    void setIcon(const std::string& assetDir);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;

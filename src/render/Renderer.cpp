@@ -341,7 +341,7 @@ void Renderer::draw(const Engine& engine) {
     bool full = areas.size() == 1 && areas[0].w == w && areas[0].h == h;
     stats_.pixelsLastFrame = 0;
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(target_, byte(clearColor.r), byte(clearColor.g), byte(clearColor.b), 255);
+    SDL_SetRenderDrawColor(target_, byte(clearColor.r), byte(clearColor.g), byte(clearColor.b), byte(clearColor.a));
     if (!full && !areas.empty() &&
         (!background_ || backgroundSize_[0] != w || backgroundSize_[1] != h || !(backgroundColor_ == clearColor))) {
         // SDL fills small rectangles slowly; copying from a plain picture is a row copy.

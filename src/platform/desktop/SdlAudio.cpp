@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 #include "engine/AssetDb.h"
 #include "engine/Log.h"
@@ -19,6 +23,18 @@ constexpr int kMusicChannel = kPool + 1;
 constexpr int kMixChannels = kPool + 2;
 constexpr int kPoolTag = 1;
 constexpr int kMusicVolume = MIX_MAX_VOLUME * 3 / 4;
+
+// libasound prints its own complaints on stderr (a machine without a sound card gets a screenful);
+// they go to the debug log instead. SDL opens the same library, so the handler reaches its calls.
+void alsaToLog(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    logDebug(std::string("alsa: ") + text + " (" + (function ? function : "?") + ", " + (file ? file : "?") + ":" +
+             std::to_string(line) + (err ? ", " + std::string(snd_strerror(err)) : std::string()) + ")");
+}
 } // namespace
 
 std::unique_ptr<AudioOut> SdlAudio::open(const AssetDb& assets, std::string* error) {
@@ -26,6 +42,7 @@ std::unique_ptr<AudioOut> SdlAudio::open(const AssetDb& assets, std::string* err
         if (error) *error = why;
         return nullptr;
     };
+    snd_lib_error_set_handler(alsaToLog);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no audio: ") + SDL_GetError());
     // No format changes allowed: SDL converts, so the synthesised PCM always matches the device.
     if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, kChunkSize, nullptr, 0) != 0) {
