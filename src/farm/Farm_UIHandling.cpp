@@ -24,12 +24,6 @@ bool farmTutorialRuns(Engine& engine) {
     return store && getFlag(*store, keys::isTutorialActive);
 }
 
-void setLabel(Node* root, const char* path, const std::string& text) {
-    Node* n = root->find(path);
-    if (n && n->label) n->setText(text);
-    else logWarn("Farm_UIHandling: no label " + root->path() + "/" + path);
-}
-
 } // namespace
 
 void Farm_UIHandling::describe(Fields& f) {
@@ -48,6 +42,29 @@ void Farm_UIHandling::onDestroy() {
     if (FUM == this) FUM = nullptr;
 }
 
+namespace {
+// A settings button shows its state as a switch: the knob to the right on a green track when on,
+// to the left on a grey one when off, with ON or OFF on the free side.
+void showSetting(Node* button, int value) {
+    bool on = settingOn(value);
+    if (Node* label = button->findChild("Label"); label && label->label) {
+        label->setText(onOffText(value));
+    } else {
+        logWarn("settings: " + button->path() + " has no label");
+    }
+    Node* track = button->findChild("switch");
+    Node* knob = track ? track->findChild("knob") : nullptr;
+    if (!track || !track->sprite || !knob) {
+        logWarn("settings: " + button->path() + " has no switch/knob");
+        return;
+    }
+    track->sprite->color = on ? Color{0.25f, 0.68f, 0.29f, 1} : Color{0.55f, 0.55f, 0.55f, 1};
+    const float side = on ? 1.f : -1.f;
+    knob->transform.pos.x = side * 38.f;
+    if (Node* label = button->findChild("Label")) label->transform.pos.x = track->transform.pos.x - side * 24.f;
+}
+} // namespace
+
 void Farm_UIHandling::SettingPrompt() {
     if (farmTutorialRuns(engine())) return;
     if (!setting_panel) {
@@ -55,8 +72,11 @@ void Farm_UIHandling::SettingPrompt() {
         return;
     }
     openPrompt(*this, setting_panel);
-    setLabel(setting_panel, "prompt/musicBtn/Label", onOffText(readSetting(engine(), Setting::Music)));
-    setLabel(setting_panel, "prompt/sfxBtn/Label", onOffText(readSetting(engine(), Setting::Effects)));
+    for (auto [name, which] : {std::pair{"prompt/musicBtn", Setting::Music}, std::pair{"prompt/sfxBtn", Setting::Effects},
+                               std::pair{"prompt/vibeBtn", Setting::Vibration}}) {
+        if (Node* button = setting_panel->find(name)) showSetting(button, readSetting(engine(), which));
+        else logWarn(std::string("Farm_UIHandling: the settings panel has no ") + name);
+    }
     outbound(engine()).ads().showBanners();
 }
 
@@ -71,8 +91,7 @@ void Farm_UIHandling::soundBtnsHandling(Node* button) {
         return;
     }
     int now = toggleSetting(engine(), which);
-    if (Node* label = button->child(0); label && label->label) label->setText(onOffText(now));
-    else logWarn("soundBtnsHandling: " + button->path() + " has no label");
+    showSetting(button, now);
     if (which == Setting::Music)
         if (auto* bg = changeRandomBGSOUND::find(engine())) settingOn(now) ? bg->unmute() : bg->mute();
     SoundController::play("uibuttonClickSound");

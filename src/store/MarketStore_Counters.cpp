@@ -35,9 +35,9 @@ constexpr int64_t kCancelDelay = 10;
 constexpr std::array<int, 3> kBasketsShown = {4, 6, 8};
 
 const std::array<const char*, 19> kNames = {
-    "Carrot counter", "Corn Counter",     "Pumpkin Carrot", "Tomato Counter",   "Eggplant Counter",
+    "Carrot Counter", "Corn Counter",     "Pumpkin Counter", "Tomato Counter",   "Eggplant Counter",
     "Lemon Counter",  "Banana Counter",   "Apple Counter",  "Orange Counter",   "Milk Counter",
-    "Bacoon Counter", "Egg Counter",      "Crab Counter",   "Starfish Counter", "Fish Counter",
+    "Bacon Counter",  "Egg Counter",      "Crab Counter",   "Starfish Counter", "Fish Counter",
     "Reception",      "Store",            "Baskets",        "Player Cart",
 };
 // Coins for the upgrade from level 1 and from level 2.

@@ -92,8 +92,8 @@ TEST_F(MarketStoreCountersTest, OpensWithOwnedCountersAtTheirLevels) {
         EXPECT_FALSE(shown(part(c.counter, "fillBar")));
         EXPECT_FALSE(shown(part(c.counter, "instantUpGrade")));
     }
-    EXPECT_EQ(text(part(1, "title")), "Carrot counter");
-    EXPECT_EQ(text(part(11, "title")), "Bacoon Counter");
+    EXPECT_EQ(text(part(1, "title")), "Carrot Counter");
+    EXPECT_EQ(text(part(11, "title")), "Bacon Counter");
     EXPECT_EQ(at(counter(2))->sprite->id, "corn");
 }
 
@@ -117,7 +117,7 @@ TEST_F(MarketStoreCountersTest, UpgradingTheCarrotCounterWithFiftyCoins) {
     open();
     tapCounter(1);
     ASSERT_TRUE(shown("UI Root/UpgradePrompt"));
-    EXPECT_EQ(text("UI Root/UpgradePrompt/prompt/item_name"), "Carrot counter");
+    EXPECT_EQ(text("UI Root/UpgradePrompt/prompt/item_name"), "Carrot Counter");
     EXPECT_EQ(text("UI Root/UpgradePrompt/prompt/description"), "Capacity 3 to 6");
     EXPECT_EQ(text("UI Root/UpgradePrompt/prompt/UpgradeBtn/amount"), "50");
     Node* cur = at("UI Root/UpgradePrompt/prompt/currentImg");
