@@ -9,6 +9,7 @@
 #include "market/Market_DataHandler.h"
 #include "market/customerHandler.h"
 #include "market/market_GameplayHandling.h"
+#include "progression/LevelTargetType.h"
 
 namespace qm {
 
@@ -86,18 +87,19 @@ void CustomerGeneration::generateNewCustomer() {
     const int type = levelTargetType();
     const bool planLeft = MDH && totalCustomerGenerated < MDH->totalLevelCustomer;
     const bool timeLeft = !level.isTimeOver;
-    const bool timed = type == 1 || type == 2 || type == 4;
-    if (planLeft && ((timed && timeLeft) || type == 3)) {
+    const bool noClock = type == LevelTargetType::kCustomersAndCoins;
+    const bool timed = type == LevelTargetType::kCustomersAndTime || type == LevelTargetType::kCoinsAndTime || type == LevelTargetType::kAll;
+    if (planLeft && ((timed && timeLeft) || noClock)) {
         --currentCustomerOnScreen;
         startCustomers();
-    } else if (!planLeft && (((type == 1 || type == 4) && timeLeft) || type == 3)) {
+    } else if (!planLeft && (((type == LevelTargetType::kCustomersAndTime || type == LevelTargetType::kAll) && timeLeft) || noClock)) {
         --currentCustomerOnScreen;
         level.isCanGenerate = false;
         if (currentCustomerOnScreen <= 0) {
             level.isAllCustomerDone = true;
             if (market_GameplayHandling::instance) market_GameplayHandling::instance->checkForLevelOver();
         }
-    } else if (!planLeft && type == 2 && timeLeft) {
+    } else if (!planLeft && type == LevelTargetType::kCoinsAndTime && timeLeft) {
         --currentCustomerOnScreen;
         totalCustomerGenerated = 0;
         if (MDH) MDH->dataEntry(MDH->selectedLevel());

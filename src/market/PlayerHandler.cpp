@@ -46,7 +46,8 @@ void PlayerHandler::describe(Fields& f) {
     f.sprite("playerBack", playerBack);
     f.sprite("playerIdle", playerIdle);
     f.sprite("playerFill", playerFill);
-    for (const char* part : {"Counters/counter16", "Counters/counter18", "Counters/counter19"}) f.requirePath(part);
+    for (int n : {countersDetail::kReception, countersDetail::kBaskets, countersDetail::kStation})
+        f.requirePath("Counters/" + CounterId::objectName(n));
 }
 
 void PlayerHandler::ops(Ops& o) {
@@ -63,15 +64,16 @@ void PlayerHandler::awake() {
                 AllCounter.push_back(c);
                 allView_.push_back(c);
             }
-    auto counterNamed = [&](const char* name) -> countersDetail* {
+    auto counterNamed = [&](int number) -> countersDetail* {
+        const std::string name = CounterId::objectName(number);
         Node* n = countersRoot_ ? countersRoot_->findChild(name) : nullptr;
         countersDetail* c = n ? n->get<countersDetail>() : nullptr;
         if (!c) logWarn(std::string("PlayerHandler: the floor has no ") + name);
         return c;
     };
-    receptionCounter = counterNamed("counter16");
-    basketCounter = counterNamed("counter18");
-    grassMCounter = counterNamed("counter19");
+    receptionCounter = counterNamed(countersDetail::kReception);
+    basketCounter = counterNamed(countersDetail::kBaskets);
+    grassMCounter = counterNamed(countersDetail::kStation);
     CH = node()->getInChildren<cartHandling>();
     if (!CH) logWarn("PlayerHandler: the Player has no cart (cartHandling)");
     WPH = node()->getInChildren<wayPointHolder>();
@@ -96,7 +98,7 @@ void PlayerHandler::start() {
     else logWarn("PlayerHandler: no initialWaypoint; the cart starts where the scene put it");
     setVisible(cloud, false);
     resetCartNPlayer(true, true);
-    resetPlayerDirection(5);
+    resetPlayerDirection(Facing::kIdle);
     if (fillEffect) {
         fillEffect->setActive(false);
         fillEffect->order = kFillEffectLayer;
@@ -221,7 +223,7 @@ void PlayerHandler::resetBasketCounter(bool isFill, bool isCustomerPick, bool is
     Node* ready = scenePart(basketCounter->node(), "upgrade1_entry");
     Node* returned = scenePart(basketCounter->node(), "upgrade1_exit");
     if (isFill) {
-        resetPlayerDirection(1);
+        resetPlayerDirection(Facing::kRightDown);
         int k = 0;
         if (ready)
             while (size_t(k) < ready->childCount() && ready->child(size_t(k))->activeSelf()) ++k;
@@ -263,9 +265,9 @@ void PlayerHandler::showCarriedBaskets() {
 
 void PlayerHandler::resetPlayerDirection(int code) {
     direction = code;
-    const bool front = code == 1 || code == 4;
-    if (code >= 1 && code <= 4) {
-        const float sign = (code == 1 || code == 2) ? -1.f : 1.f;
+    const bool front = Facing::showsFront(code);
+    if (Facing::walking(code)) {
+        const float sign = (code == Facing::kRightDown || code == Facing::kLeftUp) ? -1.f : 1.f;
         if (playerImg && playerImg->sprite) playerImg->sprite->id = front ? playerFront : playerBack;
         flipX(playerImg, sign);
         resetCartNPlayer(true, true);
@@ -279,8 +281,8 @@ void PlayerHandler::resetPlayerDirection(int code) {
             showScenePart(vehicle, "back", !front);
             if (vehicle->animator) playNodeAnimation(engine(), vehicle, "drive");
         }
-    } else if (code == 5 || code == 6) {
-        if (playerImg && playerImg->sprite) playerImg->sprite->id = code == 5 ? playerIdle : playerFill;
+    } else if (code == Facing::kIdle || code == Facing::kFilling) {
+        if (playerImg && playerImg->sprite) playerImg->sprite->id = code == Facing::kIdle ? playerIdle : playerFill;
         for (Node* v : {cartObj, grassMachine})
             if (v && v->animator) v->animator->playing = false;
     }

@@ -38,7 +38,7 @@ public:
     cartHandling* CH = nullptr;
     Node* Text_panel = nullptr;  // the item-message panel
     std::string playerFront = "farmer", playerBack = "farmer", playerIdle = "farmer", playerFill = "farmer";
-    int direction = 5;
+    int direction = Facing::kIdle;
     wayPointHolder* WPH = nullptr;
     waypointMover* WPM = nullptr;
 

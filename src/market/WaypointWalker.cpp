@@ -12,16 +12,16 @@ Vec2 pointOf(const wayPoint* w) { return w && w->node() ? w->node()->worldPositi
 } // namespace
 
 int WaypointWalker::facingFor(Vec2 d, int current) {
-    if (d.x > kZero && d.y < -kZero) return 1;
-    if (d.x > kZero && d.y > kZero) return 3;
-    if (d.x < -kZero && d.y < -kZero) return 4;
-    if (d.x < -kZero && d.y > kZero) return 2;
+    if (d.x > kZero && d.y < -kZero) return Facing::kRightDown;
+    if (d.x > kZero && d.y > kZero) return Facing::kRightUp;
+    if (d.x < -kZero && d.y < -kZero) return Facing::kLeftDown;
+    if (d.x < -kZero && d.y > kZero) return Facing::kLeftUp;
     return current;
 }
 
 int WaypointWalker::layerFor(const wayPoint* left, const wayPoint* ahead, int facing) {
-    const wayPoint* w = (facing == 1 || facing == 4) && left ? left : ahead;
-    return w ? layerOfCell(w->row_no, w->col_no) : layerOfCell(0, 0);
+    const wayPoint* w = Facing::showsFront(facing) && left ? left : ahead;
+    return w ? gridCellLayer(w->row_no, w->col_no) : gridCellLayer(0, 0);
 }
 
 void WaypointWalker::stop(RouteWalk& walk) {

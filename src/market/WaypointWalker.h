@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Math.h"
+#include "market/Facing.h"
 #include "market/wayPoint.h"
 
 namespace qm {
@@ -43,9 +44,8 @@ public:
     bool isMoving() const { return moved_; }
     int facing() const { return facing_; }
 
-    // 1 right-down, 3 right-up, 4 left-down, 2 left-up; a zero component keeps `current`.
+    // The walking facing of a move along `towards`; a zero component keeps `current`.
     static int facingFor(Vec2 towards, int current);
-    static constexpr int layerOfCell(int row, int col) { return 12000 - (row + col) * 1000; }
     // The layer of the point just left when heading right-down or left-down, else of the point ahead.
     static int layerFor(const wayPoint* left, const wayPoint* ahead, int facing);
 

@@ -169,23 +169,23 @@ void countersDetail::showLook() {
 }
 
 void countersDetail::applyDrawOrder() {
-    const int base = baseOrder();
-    node()->order = base + 12000;
+    const int cell = gridCellLayer(row_No, col_no);
+    node()->order = cell;
     const bool reception = counterNo == kReception;
-    const int first = reception ? 12601 : 12001;
+    const int first = cell + (reception ? 601 : 1);
     for (size_t i = 0; i < node()->childCount(); ++i) {
         Node* child = node()->child(i);
-        child->order = base + first + int(i);
+        child->order = first + int(i);
         for (size_t j = 0; j < child->childCount(); ++j) {
             Node* grand = child->child(j);
-            const int delta = base + first + 1 + int(i + j) - grand->order;
+            const int delta = first + 1 + int(i + j) - grand->order;
             shiftOrders(grand, delta);
         }
     }
     if (counterItemHolder)
-        for (size_t i = 0; i < counterItemHolder->childCount(); ++i) counterItemHolder->child(i)->order = base + 12002 + int(i);
+        for (size_t i = 0; i < counterItemHolder->childCount(); ++i) counterItemHolder->child(i)->order = cell + 2 + int(i);
     for (int l = 1; l <= 3; ++l)
-        if (Node* extra = node()->findChild("upgrade" + std::to_string(l) + "_extra")) extra->order = base + 12005;
+        if (Node* extra = node()->findChild("upgrade" + std::to_string(l) + "_extra")) extra->order = cell + 5;
     if (counterLabel)
         if (Node* number = counterLabel->findChild("text")) number->order = counterLabel->order + 1;
 }
@@ -249,7 +249,7 @@ void countersDetail::startFilling() {
         showMessage(kFullMessage);
     } else if (ph && ph->CH && ph->CH->countOf(itemNo()) > 0) {
         currentFillingTime = maxFillingTime;
-        ph->resetPlayerDirection(6);
+        ph->resetPlayerDirection(Facing::kFilling);
     } else {
         currentFillingTime = maxFillingTime;
         showMessage(kNoItemMessage);

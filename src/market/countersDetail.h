@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "market/CounterId.h"
 #include "market/rowAndColWaypoint.h"
 #include "state/StateKeys.h"
 
@@ -19,11 +20,7 @@ class dropedBasketHandling;
 class countersDetail : public Component, public CounterRouting {
 public:
     static constexpr int kItemCounters = kItemCount;
-    static constexpr int kReception = 16;
-    static constexpr int kStore = 17;
-    static constexpr int kBaskets = 18;
-    static constexpr int kStation = 19;
-    static constexpr int kExit = 20;
+    using enum CounterId::Number;
     static constexpr int kBasketSlots = 8;  // a level-3 baskets counter holds 8
 
     int counterNo = 0;
@@ -85,7 +82,6 @@ public:
     void setGrass(bool on);
     void showQueueNumber(int place);
     void hideQueueNumber();
-    int baseOrder() const { return -(row_No + col_no) * 1000; }
 
 private:
     void readLevel();

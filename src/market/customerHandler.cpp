@@ -397,8 +397,8 @@ void customerHandler::applyLayer() {
 void customerHandler::face(int code) {
     facing_ = code;
     if (!custImg) return;
-    if (code == 1 || code == 3) custImg->transform.scale.x = -std::abs(custImg->transform.scale.x);
-    else if (code == 2 || code == 4) custImg->transform.scale.x = std::abs(custImg->transform.scale.x);
+    if (code == Facing::kRightDown || code == Facing::kRightUp) custImg->transform.scale.x = -std::abs(custImg->transform.scale.x);
+    else if (code == Facing::kLeftUp || code == Facing::kLeftDown) custImg->transform.scale.x = std::abs(custImg->transform.scale.x);
 }
 
 } // namespace qm

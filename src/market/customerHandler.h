@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "market/Facing.h"
 
 namespace qm {
 
@@ -98,7 +99,7 @@ private:
     std::vector<std::pair<Node*, int>> ownOrders_;
     int walkLayer_ = 0, queueLayer_ = 0;
     int band_ = 0, highestBand_ = 0;
-    int facing_ = 5;
+    int facing_ = Facing::kIdle;
     bool removing_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/StateHelpers.h"
 #include "progression/ItemUnlock.h"
 #include "progression/LevelProgress.h"
+#include "progression/LevelTargetType.h"
 #include "progression/LevelsHandling.h"
 #include "shell/Prompts.h"
 #include "shell/SceneNames.h"
@@ -171,8 +172,8 @@ void market_GameplayHandling::start() {
     resetRemainingCustomerLabel_new();
     if (remainingTime) remainingTime->setText(clockText(totalTime));
     if (timerFill) timerFill->setFill(1.f);
-    setShown(timerObj, type != 3);
-    setShown(remainingCustomer, type != 2);
+    setShown(timerObj, LevelTargetType::hasClock(type));
+    setShown(remainingCustomer, type != LevelTargetType::kCoinsAndTime);
     resetCurrentEarnLabel();
     showOwnedCounters();
 
@@ -240,9 +241,9 @@ void market_GameplayHandling::showTargetPrompt() {
     if (customers) customers->setText(std::to_string(MDH ? MDH->totalLevelCustomer : 0));
     for (Node* n : {coins, time, customers}) setShown(n, false);
     switch (levelType()) {
-    case 1: placeAt(customers, -10); placeAt(time, 250); break;
-    case 2: placeAt(coins, -10); placeAt(time, 250); break;
-    case 3: placeAt(customers, -10); placeAt(coins, 250); break;
+    case LevelTargetType::kCustomersAndTime: placeAt(customers, -10); placeAt(time, 250); break;
+    case LevelTargetType::kCoinsAndTime: placeAt(coins, -10); placeAt(time, 250); break;
+    case LevelTargetType::kCustomersAndCoins: placeAt(customers, -10); placeAt(coins, 250); break;
     default: placeAt(customers, -10); placeAt(coins, 100); placeAt(time, 330); break;
     }
     bool wonBefore = false;
@@ -264,7 +265,7 @@ void market_GameplayHandling::startGame() {
     level.isStopEverything = false;
     engine().timeScale = 1;
     setShown(target_panel, false);
-    if (levelType() != 3) invokeRepeating("timerTick", 1, 1);
+    if (LevelTargetType::hasClock(levelType())) invokeRepeating("timerTick", 1, 1);
 }
 
 void market_GameplayHandling::timerTick() {
@@ -273,7 +274,7 @@ void market_GameplayHandling::timerTick() {
         if (timerFill) timerFill->setFill(0);
         level.isTimeOver = true;
         cancelInvoke("timerTick");
-        if (levelType() != 3) {
+        if (LevelTargetType::hasClock(levelType())) {
             level.isCanGenerate = false;
             level.isCountersClickAble = false;
             checkForLevelOver();
@@ -296,7 +297,7 @@ void market_GameplayHandling::resetRemainingCustomerLabel_new() {
 void market_GameplayHandling::resetCurrentEarnLabel() {
     if (!currentEarning_lbl) return;
     const int earned = MarketLevelState::current().levelCurrentEarnings;
-    if (levelType() == 1) currentEarning_lbl->setText(std::to_string(earned));
+    if (LevelTargetType::wonByCustomers(levelType())) currentEarning_lbl->setText(std::to_string(earned));
     else currentEarning_lbl->setText(std::to_string(earned) + "/" + std::to_string(MDH ? MDH->levelTarget : 0));
 }
 
@@ -519,7 +520,7 @@ void market_GameplayHandling::resume_btn() {
 
 bool market_GameplayHandling::won() const {
     const auto& level = MarketLevelState::current();
-    if (levelType() == 1) return level.currentServeCustomer >= (MDH ? MDH->totalLevelCustomer : 0);
+    if (LevelTargetType::wonByCustomers(levelType())) return level.currentServeCustomer >= (MDH ? MDH->totalLevelCustomer : 0);
     return level.levelCurrentEarnings >= (MDH ? MDH->levelTarget : 0);
 }
 
@@ -558,7 +559,7 @@ void market_GameplayHandling::showResult(bool win) {
         playNodeAnimation(engine(), prompt, "level_complete");
         return;
     }
-    const bool byCustomers = levelType() == 1;
+    const bool byCustomers = LevelTargetType::wonByCustomers(levelType());
     if (Node* l = scenePart(prompt, "level_fail/lower/level_earning")) {
         l->setText(byCustomers ? std::to_string(level.currentServeCustomer) + "/" + std::to_string(MDH ? MDH->totalLevelCustomer : 0)
                                : std::to_string(level.levelCurrentEarnings) + "/" + std::to_string(MDH ? MDH->levelTarget : 0));

@@ -28,6 +28,10 @@ public:
 
 using Route = std::vector<wayPoint*>;
 
+// The draw layer of what stands in grid cell (row, col): nearer the front, the higher the row and
+// column numbers, the lower the layer. A counter and the walkers passing it share it.
+constexpr int gridCellLayer(int row, int col) { return 12000 - (row + col) * 1000; }
+
 // Appends a point; a missing one is logged ("Waypoint is missed in " + where) and left out,
 // so a walker never meets an empty slot.
 void addWaypoint(Route& route, wayPoint* point, std::string_view where);

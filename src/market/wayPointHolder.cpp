@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
+#include "market/CounterId.h"
 
 namespace qm {
 
@@ -80,7 +81,8 @@ Route PlayerRoutes::between(CounterRouting& from, CounterRouting& to, bool& isDr
 
     if (!stayAtBaskets) {
         const std::string target = to.objectName();
-        const bool special = target == "counter20" || (target == "counter18" && !isDropingBasket);
+        const bool special = target == CounterId::objectName(CounterId::kExit) ||
+                             (target == CounterId::objectName(CounterId::kBaskets) && !isDropingBasket);
         grid_.walk(route, from, to, special);
     }
 
@@ -208,7 +210,7 @@ void wayPointHolder::CheckPathForDestinationCounter_NewGrass(CounterRouting* cur
             return;
         }
         showChild(p->grassMachineCounter(), "upgrade1img", true);  // the machine parks
-        p->resetPlayerDirection(5);
+        p->resetPlayerDirection(Facing::kIdle);
         return;
     }
     if (!currentCounter_temp) {
@@ -217,7 +219,7 @@ void wayPointHolder::CheckPathForDestinationCounter_NewGrass(CounterRouting* cur
     }
     showChild(p->grassMachineCounter(), "upgrade1img", false);
     p->setGrassCutting(true);
-    p->resetPlayerDirection(1);
+    p->resetPlayerDirection(Facing::kRightDown);
     replaceRoute(PlayerRoutes(grid(), named).grassRun(*currentCounter_temp, *grass.front()));
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "market/Facing.h"
 #include "market/rowAndColWaypoint.h"
 #include "market/wayPoint.h"
 

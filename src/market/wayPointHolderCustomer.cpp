@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
+#include "market/CounterId.h"
 
 namespace qm {
 
@@ -40,7 +41,8 @@ Route CustomerRoutes::between(const CounterRouting& from, const CounterRouting& 
         break;
     }
     const std::string target = to.objectName();
-    grid_.walk(route, from, to, target == "counter20" || target == "counter18");
+    grid_.walk(route, from, to,
+               target == CounterId::objectName(CounterId::kExit) || target == CounterId::objectName(CounterId::kBaskets));
     if (to.kind() == CounterRouting::Kind::Reception) {
         addWaypoint(route, named_.waypoint9, kPath9);
         addWaypoint(route, named_.waypoint47, kPath47);

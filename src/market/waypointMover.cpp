@@ -80,7 +80,7 @@ void waypointMover::takingTarget(int index) {
     const int n = int(h->waypoints.size());
     wayPoint* point = h->waypoints[size_t(index)];
     countersDetail* first = PH->firstQueued();
-    if (!PH->isDropingGrass && index == n - 2 && first && first->objectName() != "counter19") {
+    if (!PH->isDropingGrass && index == n - 2 && first && first->counterNo != countersDetail::kStation) {
         // The cart pulls in a little below the aisle before a counter, except by the back-row
         // counters that stand right at the aisle's end.
         const std::string name = first->objectName();
@@ -92,7 +92,7 @@ void waypointMover::takingTarget(int index) {
     }
     if (PH->isDropingGrass && index == n - 1 && !PH->countersWithGrass.empty()) {
         auto* grassy = static_cast<countersDetail*>(PH->countersWithGrass.front());
-        if (grassy->objectName() != "counter19" && point && point->node()) {
+        if (grassy->counterNo != countersDetail::kStation && point && point->node()) {
             point->node()->setWorldPosition({grassy->customerPos.x, grassy->customerPos.y, point->node()->worldPosition().z});
             positionChangedWP = point;
             PH->showCuttingAnimations(true);
@@ -119,14 +119,14 @@ void waypointMover::routeEnded() {
     if (h) WaypointWalker::stop(*h);
     if (!PH) return;
     countersDetail* first = PH->firstQueued();
-    if (!(PH->selectedCountersList.size() >= 2 && first == PH->basketCounter)) PH->resetPlayerDirection(1);
+    if (!(PH->selectedCountersList.size() >= 2 && first == PH->basketCounter)) PH->resetPlayerDirection(Facing::kRightDown);
     if (first && first == PH->receptionCounter) PH->resetCartNPlayer(false, true);  // served on foot
     if (PH->isDropingGrass && PH->countersWithGrass.empty()) {
         PH->isDropingGrass = false;
         if (PH->grassMCounter) showScenePart(PH->grassMCounter->node(), "upgrade1img", true);
-        PH->resetPlayerDirection(1);
+        PH->resetPlayerDirection(Facing::kRightDown);
     }
-    PH->resetPlayerDirection(5);
+    PH->resetPlayerDirection(Facing::kIdle);
     if (PH->isDropingGrass) {
         static_cast<countersDetail*>(PH->countersWithGrass.front())->startFilling();
     } else if (first && !first->isFilling) {

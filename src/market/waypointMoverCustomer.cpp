@@ -20,12 +20,12 @@ constexpr float kAtPlace = 0.02f;
 constexpr double kPickSeconds = 0.8, kPaySeconds = 1.0, kCoinSeconds = 0.5, kBasketSeconds = 0.4,
                  kReturnSeconds = 0.2;
 
-// Facing at a counter: the baskets 5 for the first in line, else 6; the reception the other way
-// round; any other counter 7.
+// Facing at a counter: at the baskets idle for the first in line, else filling; the reception the
+// other way round; any other counter its own pose.
 int facingAt(const countersDetail* at, bool first) {
-    if (at->counterNo == countersDetail::kBaskets) return first ? 5 : 6;
-    if (at->counterNo == countersDetail::kReception) return first ? 6 : 5;
-    return 7;
+    if (at->counterNo == countersDetail::kBaskets) return first ? Facing::kIdle : Facing::kFilling;
+    if (at->counterNo == countersDetail::kReception) return first ? Facing::kFilling : Facing::kIdle;
+    return Facing::kAtCounter;
 }
 } // namespace
 
@@ -83,8 +83,7 @@ void waypointMoverCustomer::takingTarget(int index) {
     const auto& list = CH->selectedCountersList;
     if (index != int(WPHC->waypoints.size()) - 1 || list.size() <= 1) return;
     countersDetail* first = list.front();
-    const std::string name = first->objectName();
-    if (name == "counter18") {
+    if (first->counterNo == countersDetail::kBaskets) {
         // The route's last point becomes this customer's place in the baskets queue.
         wayPoint* last = WPHC->waypoints.back();
         if (last && last->node()) {
@@ -92,7 +91,7 @@ void waypointMoverCustomer::takingTarget(int index) {
             last->node()->setWorldPosition({place.x, place.y, last->node()->worldPosition().z});
             positionChangedWP = last;
         }
-    } else if (name != "counter20") {
+    } else if (first->counterNo != countersDetail::kExit) {
         arriveAtCounter(true);
     }
 }
@@ -110,7 +109,7 @@ void waypointMoverCustomer::arriveAtCounter(bool walkToPlace) {
     if (!CH) return;
     if (CH->cloud) CH->cloud->setActive(false);
     auto& list = CH->selectedCountersList;
-    if (list.empty() || (list.size() == 1 && list.front()->objectName() == "counter20")) {
+    if (list.empty() || (list.size() == 1 && list.front()->counterNo == countersDetail::kExit)) {
         CH->removeSoon();
         return;
     }
@@ -122,7 +121,7 @@ void waypointMoverCustomer::arriveAtCounter(bool walkToPlace) {
     const bool first = index == 0;
     auto& level = MarketLevelState::current();
     if (CD->counterNo == countersDetail::kBaskets) {
-        CH->face(first ? 5 : 6);
+        CH->face(first ? Facing::kIdle : Facing::kFilling);
         if (level.isTutorial) {
             AlStateKey* keys = AlStateKey::instance;
             if (keys && keys->isBasketTutorial == 1) {
@@ -133,13 +132,13 @@ void waypointMoverCustomer::arriveAtCounter(bool walkToPlace) {
             setTutorialHint(engine(), "Tut10", false);
         }
     } else if (CD->counterNo == countersDetail::kReception) {
-        CH->face(first ? 6 : 5);
+        CH->face(first ? Facing::kFilling : Facing::kIdle);
         if (level.isTutorial) {
             level.tutorialCounter = CD;
             setTutorialHint(engine(), "Tut9", true);
         }
     } else {
-        CH->face(7);
+        CH->face(Facing::kAtCounter);
     }
     CH->startWaiting();
     const Vec2 place = CD->placeInQueue(index);
@@ -194,7 +193,7 @@ Task waypointMoverCustomer::service(countersDetail* at) {
         }
         playNodeAnimation(engine(), CH->custImg, "pay");
         co_await wait(kPaySeconds);
-        if (PlayerHandler* p = PlayerHandler::instance) p->resetPlayerDirection(6);
+        if (PlayerHandler* p = PlayerHandler::instance) p->resetPlayerDirection(Facing::kFilling);
         playNodeAnimation(engine(), at->node()->findChild("coinAnim"), "coin");
         co_await wait(kCoinSeconds);
         CH->payAtReception();

@@ -1,5 +1,6 @@
 #include "progression/LevelPreview.h"
 
+#include "progression/LevelTargetType.h"
 #include "progression/MarketLevelTable.h"
 
 namespace qm {
@@ -34,9 +35,9 @@ std::vector<int> shortageItems(const std::array<int, 15>& requests, const std::v
 
 TargetLayout targetLayout(int targetType) {
     switch (targetType) {
-    case 1: return {{true, -70}, {false, 0}, {true, 70}};
-    case 2: return {{false, 0}, {true, -70}, {true, 70}};
-    case 3: return {{true, -70}, {true, 70}, {false, 0}};
+    case LevelTargetType::kCustomersAndTime: return {{true, -70}, {false, 0}, {true, 70}};
+    case LevelTargetType::kCoinsAndTime: return {{false, 0}, {true, -70}, {true, 70}};
+    case LevelTargetType::kCustomersAndCoins: return {{true, -70}, {true, 70}, {false, 0}};
     default: return {{true, -100}, {true, 0}, {true, 100}};
     }
 }

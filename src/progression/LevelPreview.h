@@ -9,7 +9,7 @@ namespace qm {
 // designers wrote it (its time without the seconds the market adds at the start), with the two
 // rows the prompt shows differently: level 1 also asks for one milk, level 20 targets 300 coins.
 struct LevelPreview {
-    int targetType = 0;  // 1 customers and time, 2 coins and time, 3 customers and coins, 4 all three
+    int targetType = 0;  // a LevelTargetType
     int time = 0;
     int customers = 0;
     int target = 0;

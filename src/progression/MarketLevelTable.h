@@ -14,7 +14,7 @@ struct LevelItemUnits {
 // One row of the market's level table, as the level designers wrote it.
 struct MarketLevelRow {
     int level;
-    int targetType;   // 1-4: what ends the level and what wins it
+    int targetType;   // a LevelTargetType: what ends the level and what wins it
     int customers;
     int target;       // coins (types 2, 3, 4)
     int time;         // seconds; 0 runs no clock
