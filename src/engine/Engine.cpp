@@ -440,6 +440,7 @@ bool Engine::loadSceneNow(const std::string& name) {
     input_.clear();
     pressedButton_ = pressedWorld_ = nullptr;
     sceneName_ = name;
+    ++sceneLoads_;
     camera = cam;
     for (Node* n : built)
         if (n) {

@@ -57,6 +57,8 @@ public:
     bool loadSceneNow(const std::string& name);
     void loadScene(const std::string& name);         // at the end of this tick
     const std::string& sceneName() const { return sceneName_; }
+    // Scenes opened so far: tells a reload of the same scene from the scene staying open.
+    unsigned long long sceneLoads() const { return sceneLoads_; }
     const std::string& pendingScene() const { return pendingScene_; }
     std::vector<Node*> roots() const;                // scene roots, then run-wide ones
     Node* find(std::string_view path) const;         // from the roots; null when missing
@@ -152,6 +154,7 @@ private:
 
     std::vector<std::unique_ptr<Node>> sceneRoots_, persistentRoots_;
     std::string sceneName_, pendingScene_;
+    unsigned long long sceneLoads_ = 0;
     std::vector<Component*> comps_;
     SchedulerClock now_;
     Scheduler scheduler_{now_};

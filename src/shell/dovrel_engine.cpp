@@ -34,21 +34,26 @@ void dovrel_engine::ops(Ops& o) {
 void dovrel_engine::awake() {
     FirstTimeEnter = true;
     engine().dontDestroyOnLoad(node());
-    bootScene_ = engine().sceneName();
+    bootLoad_ = engine().sceneLoads();
     if (privacypolicyPrompt) privacypolicyPrompt->setActive(false);
     outbound(engine()).ads().hideBanners();
     // The screen is kept awake by the front end.
     startSequence("splash", splash());
 }
 
-// The start scene's panels go with it: once another scene is open, nothing here touches them.
-void dovrel_engine::update(float) {
-    if (leftBootScene_ || engine().sceneName() == bootScene_) return;
+// The start scene's panels go with it: once another scene is open, or the start scene opened
+// afresh, nothing here touches them.
+bool dovrel_engine::bootSceneOpen() {
+    if (leftBootScene_) return false;
+    if (engine().sceneLoads() == bootLoad_) return true;
     leftBootScene_ = true;
     stopSequence("splash");
     stopSequence("loadingBar");
     loadingScreen = privacypolicyPrompt = barFill = nullptr;
+    return false;
 }
+
+void dovrel_engine::update(float) { bootSceneOpen(); }
 
 void dovrel_engine::hideSplash() {
     if (HostActivity* host = engine().service<HostActivity>()) host->hideSplashView();
@@ -58,6 +63,7 @@ void dovrel_engine::hideSplash() {
 Task dovrel_engine::splash() {
     showLoadingTip(engine(), loadingScreen);
     co_await wait(kSplashSeconds);
+    if (!bootSceneOpen()) co_return;
     KeyValueStore* store = engine().service<KeyValueStore>();
     if (!store) logError("dovrel_engine: no state store; asking for the privacy policy");
     if (!store || !store->hasKey(keys::privacyPolicy)) {
@@ -73,6 +79,7 @@ Task dovrel_engine::splash() {
 }
 
 void dovrel_engine::showLoadingAndRunBar() {
+    if (!bootSceneOpen()) return;
     if (loadingScreen) loadingScreen->setActive(true);
     else logWarn("dovrel_engine: no loading panel");
     if (isSequenceRunning("loadingBar")) return;  // a second accept tap
@@ -80,8 +87,10 @@ void dovrel_engine::showLoadingAndRunBar() {
 }
 
 void dovrel_engine::privacyAccept() {
-    showLoadingAndRunBar();
-    if (privacypolicyPrompt) privacypolicyPrompt->setActive(false);
+    if (bootSceneOpen()) {
+        showLoadingAndRunBar();
+        if (privacypolicyPrompt) privacypolicyPrompt->setActive(false);
+    }
     if (KeyValueStore* store = engine().service<KeyValueStore>()) store->setText(keys::privacyPolicy, "true");
     else logError("dovrel_engine: no state store; the privacy acceptance is not kept");
 }

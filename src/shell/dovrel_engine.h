@@ -42,8 +42,12 @@ private:
     void showLoadingAndRunBar();
     void hideSplash();
 
-    std::string bootScene_;
+    // The load that opened the start scene; any later load (the same scene again included)
+    // frees its panels.
+    unsigned long long bootLoad_ = 0;
     bool leftBootScene_ = false;
+    // False, with the panels dropped, once the start scene is gone.
+    bool bootSceneOpen();
 };
 
 } // namespace qm

@@ -74,6 +74,23 @@ TEST_F(ShellBootTest, TheEngineObjectSurvivesIntoTheFarmAndAcceptsHostMessages) 
     EXPECT_EQ(eng->sceneName(), "home");
 }
 
+TEST_F(ShellBootTest, ReopeningTheStartSceneDropsThePanelsOfTheOldOne) {
+    // The old start scene's panels are freed by the reload; the splash must not reach them
+    // (under AddressSanitizer this was a use after free).
+    boot();
+    run(0.5);
+    auto* boot = dovrel_engine::find(*eng);
+    ASSERT_NE(boot, nullptr);
+    ASSERT_NE(boot->loadingScreen, nullptr);
+    ASSERT_TRUE(eng->loadSceneNow("start"));
+    run(Engine::kTick);
+    EXPECT_EQ(boot->loadingScreen, nullptr);
+    EXPECT_EQ(boot->privacypolicyPrompt, nullptr);
+    EXPECT_EQ(boot->barFill, nullptr);
+    run(6);  // past the splash's wait and what it would have shown
+    EXPECT_EQ(eng->sceneName(), "start");
+}
+
 TEST_F(ShellBootTest, TheTipIsAlwaysOneOfTheTen) {
     std::set<std::string> tips(AlStateKey::loadingTips.begin(), AlStateKey::loadingTips.end());
     std::set<std::string> seen;
