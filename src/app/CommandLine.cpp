@@ -1,11 +1,18 @@
 #include "app/CommandLine.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "engine/Clock.h"
 
 namespace qm {
+
+namespace {
+// A screenshot a day of play in is the furthest any use needs; beyond it a run would never end.
+constexpr double kMaxScreenshotSeconds = 24 * 3600;
+} // namespace
 
 const char* usageText() {
     return "usage: quillmead [--headless] [--data DIR] [--seed N] [--clock ISO-8601] [--scene NAME]\n"
@@ -81,6 +88,10 @@ bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string* erro
         }
         else if (f == "--data") {
             if (!value(out.game.dataDir)) return false;
+            if (out.game.dataDir.empty()) {
+                *error = "--data takes a folder, not an empty name";
+                return false;
+            }
         } else if (f == "--seed") {
             unsigned long long n;
             if (!value(v)) return false;
@@ -108,13 +119,20 @@ bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string* erro
             out.game.level = int(n);
         } else if (f == "--script") {
             if (!value(out.script)) return false;
+            // A folder or a device (/dev/zero never ends) is no script.
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(out.script, ec)) {
+                *error = "--script takes a script file, and " + out.script + " is not a readable file";
+                return false;
+            }
         } else if (f == "--screenshot") {
             if (!value(out.screenshot)) return false;
         } else if (f == "--at") {
             if (!value(v)) return false;
             char* end = nullptr;
             out.screenshotAt = std::strtod(v.c_str(), &end);
-            if (!end || *end || out.screenshotAt < 0) {
+            if (v.empty() || !end || *end || !std::isfinite(out.screenshotAt) || out.screenshotAt < 0 ||
+                out.screenshotAt > kMaxScreenshotSeconds) {
                 *error = "--at takes a number of seconds, not " + v;
                 return false;
             }

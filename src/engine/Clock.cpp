@@ -61,6 +61,10 @@ std::optional<int64_t> parseIsoTicks(const std::string& text) {
     if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour < 0 || t.hour > 23 ||
         t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59 || t.year < 1 || t.year > 9999)
         return std::nullopt;
+    // The day must exist in its month: 2026-02-30 is no date.
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
+    if (t.day > kDays[t.month - 1] + (t.month == 2 && leap ? 1 : 0)) return std::nullopt;
     return ticksFromCivil(t);
 }
 

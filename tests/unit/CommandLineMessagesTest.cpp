@@ -30,6 +30,14 @@ TEST(CommandLineMessages, RefusedValuesSayWhatIsTaken) {
         {{"--seed", "1.5"}, "--seed takes a whole number, 0 or more, not 1.5"},
         {{"--level", "0"}, "--level takes a level from 1 to 70, not 0"},
         {{"--at", "-1"}, "--at takes a number of seconds, not -1"},
+        {{"--at", "nan"}, "--at takes a number of seconds, not nan"},
+        {{"--at", "inf"}, "--at takes a number of seconds, not inf"},
+        {{"--at", "1e300"}, "--at takes a number of seconds, not 1e300"},
+        {{"--clock", "2026-02-30T09:00:00"}, "--clock takes a local date and time like 2026-03-01T09:00:00, not 2026-02-30T09:00:00"},
+        {{"--clock", "2025-02-29T09:00:00"}, "--clock takes a local date and time like 2026-03-01T09:00:00, not 2025-02-29T09:00:00"},
+        {{"--data", ""}, "--data takes a folder, not an empty name"},
+        {{"--script", "/dev/zero"}, "--script takes a script file, and /dev/zero is not a readable file"},
+        {{"--script", "/tmp"}, "--script takes a script file, and /tmp is not a readable file"},
         {{"--loud"}, "unknown argument --loud"},
     };
     for (const Case& c : cases) {
@@ -40,6 +48,7 @@ TEST(CommandLineMessages, RefusedValuesSayWhatIsTaken) {
     }
     CommandLine cl;
     std::string error;
+    ASSERT_TRUE(parse({"--clock", "2028-02-29T09:00:00"}, cl, error)) << "a leap day: " << error;
     ASSERT_TRUE(parse({"--seed", "0", "--verbose"}, cl, error)) << error;
     EXPECT_EQ(cl.game.seed, 0u);
     EXPECT_TRUE(cl.verbose);

@@ -73,6 +73,9 @@ TEST_F(ScriptDriverTest, ExitCodesAndOneLinePerCommand) {
         {"tap \"UI Root/hidden\"\n", 1, "is not shown"},
         {"expect label \"UI Root/title\" == \"Hello\n", 2, "unclosed quote"},
         {"expect key Total_cash ~ 1\n", 2, "unknown comparison ~"},
+        {"key set PlayerName text \"A\xff\"\n", 2, "t.qms:1: ERROR the line is not UTF-8 text"},
+        {"wait 0.1\nexpect label \"UI Root/\xc3\" == \"x\"\n", 2, "t.qms:2: ERROR the line is not UTF-8 text"},
+        {"key set Total_cash int 7\nkey set Total_gem int 8\nexpect key Total_gem == 8\n", 0, "t.qms:3: ok"},
     };
     for (auto& c : cases) {
         int code = run(c.script);
@@ -80,6 +83,14 @@ TEST_F(ScriptDriverTest, ExitCodesAndOneLinePerCommand) {
         EXPECT_EQ(code, c.code) << c.script << text;
         EXPECT_NE(text.find(c.lastLine), std::string::npos) << "wanted: " << c.lastLine << "\ngot: " << text;
     }
+}
+
+TEST_F(ScriptDriverTest, ATamperedTextValueIsDumpedWithoutStopping) {
+    make();
+    ASSERT_EQ(run("wait 0.1\n"), 0);
+    driver->game()->store().setText("PlayerName", "A\xff\xfe");
+    EXPECT_EQ(run("dump state\n"), 0) << out.str();
+    EXPECT_NE(out.str().find("PlayerName"), std::string::npos);
 }
 
 TEST_F(ScriptDriverTest, KeysArraysAndTheClockAcrossARestart) {
