@@ -20,6 +20,7 @@
 #include "progression/LevelProgress.h"
 #include "progression/LevelTargetType.h"
 #include "progression/LevelsHandling.h"
+#include "shell/ClockText.h"
 #include "shell/Prompts.h"
 #include "shell/SceneNames.h"
 #include "shell/SceneNodes.h"
@@ -59,11 +60,6 @@ void placeAt(Node* n, float x) {
 }
 
 } // namespace
-
-std::string market_GameplayHandling::clockText(int seconds) {
-    const int m = seconds / 60, s = seconds % 60;
-    return "0" + std::to_string(m) + (s <= 9 ? ":0" : ":") + std::to_string(s);
-}
 
 int market_GameplayHandling::itemNumberOf(const Node* n) {
     for (; n; n = n->parent()) {

@@ -87,8 +87,6 @@ public:
     bool won() const;
     int selectedLevel() const;
 
-    // "0" + minutes + ":" + seconds, ":0" for seconds of 9 or less: 65 reads "01:05".
-    static std::string clockText(int seconds);
     // Item number from a store or cart item's object (or a part of it) named "item" + N; 0 if none.
     static int itemNumberOf(const Node* n);
     // The tutorial hints in their order under the tutorial panel.

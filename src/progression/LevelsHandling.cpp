@@ -9,6 +9,7 @@
 #include "platform/StateHelpers.h"
 #include "progression/LevelPreview.h"
 #include "progression/LevelProgress.h"
+#include "shell/ClockText.h"
 #include "shell/LoadingBar.h"
 #include "shell/Prompts.h"
 #include "shell/SceneNames.h"
@@ -286,19 +287,20 @@ void LevelsHandling::levelBtn_click(Node* button) {
 
 void LevelsHandling::placeTargetLabels() {
     const TargetLayout layout = targetLayout(levelTargetType);
-    auto place = [](Node* label, const char* name, TargetLabelPlace where, int value) {
+    auto place = [](Node* label, const char* name, TargetLabelPlace where, const std::string& text) {
         if (!label) {
             logWarn(std::string("LevelsHandling: no ") + name);
             return;
         }
-        label->setText(std::to_string(value));
+        label->setText(text);
         label->setActive(where.shown);
         label->transform.pos.x = where.x;
         label->transform.pos.y = kTargetLabelY;
     };
-    place(customerLabel, "customerLabel", layout.customers, totalLevelCustomer);
-    place(coinLabel, "coinLabel", layout.coins, levelTarget);
-    place(timeLabel, "timeLabel", layout.time, levelTime);
+    place(customerLabel, "customerLabel", layout.customers, std::to_string(totalLevelCustomer));
+    place(coinLabel, "coinLabel", layout.coins, std::to_string(levelTarget));
+    // The same clock text the market counts down with.
+    place(timeLabel, "timeLabel", layout.time, clockText(levelTime));
 }
 
 void LevelsHandling::dataEntry(int levelNo) {

@@ -177,10 +177,10 @@ TEST_F(LevelsHandlingTest, TheTargetPromptPlacesItsLabelsByType) {
         const char *customers, *coins, *time;  // null: hidden
         float customerX, coinX, timeX;
     } cases[] = {
-        {28, "13", nullptr, "140", -70, 0, 70},  // its own row: type 1
-        {20, nullptr, "300", "120", 0, -70, 70}, // shown with a 300 target
+        {28, "13", nullptr, "02:20", -70, 0, 70},  // its own row: type 1
+        {20, nullptr, "300", "02:00", 0, -70, 70}, // shown with a 300 target
         {1, "2", "10", nullptr, -70, 70, 0},     // type 3: no clock
-        {7, "7", "120", "84", -100, 0, 100},     // type 4
+        {7, "7", "120", "01:24", -100, 0, 100},     // type 4
     };
     progress(70, 0);
     openHome();

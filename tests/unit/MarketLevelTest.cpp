@@ -10,6 +10,7 @@
 #include "market/cartHandling.h"
 #include "market/customerHandler.h"
 #include "progression/LevelProgress.h"
+#include "shell/ClockText.h"
 
 using namespace qm;
 
@@ -17,8 +18,8 @@ TEST(MarketClock, MinutesAndSeconds) {
     struct Case {
         int seconds;
         const char* text;
-    } cases[] = {{65, "01:05"}, {54, "00:54"}, {0, "00:00"}, {9, "00:09"}, {10, "00:10"}, {119, "01:59"}, {265, "04:25"}};
-    for (auto& c : cases) EXPECT_EQ(market_GameplayHandling::clockText(c.seconds), c.text) << c.seconds;
+    } cases[] = {{65, "01:05"}, {54, "00:54"}, {0, "00:00"}, {9, "00:09"}, {10, "00:10"}, {119, "01:59"}, {265, "04:25"}, {600, "10:00"}, {-3, "00:00"}};
+    for (auto& c : cases) EXPECT_EQ(clockText(c.seconds), c.text) << c.seconds;
 }
 
 TEST(MarketItems, NumberFromAStoreItemOrItsParts) {
