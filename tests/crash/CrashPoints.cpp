@@ -1,5 +1,5 @@
 // Ends the game at every write of a scripted session (or, with --soak, at random moments with
-// SIGKILL), starts it again on the same data and checks that nothing was lost: coins and gems are
+// SIGKILL), and fills the disk from every write on, starts it again on the same data and checks that nothing was lost: coins and gems are
 // either still there or paid for an upgrade that is done or pending with its timer, nothing is
 // paid for twice, the stock total is the sum of its items, no level closes, no count goes below
 // zero.
@@ -62,20 +62,26 @@ struct RunResult {
 
 // Runs one segment on `data`; crashAt > 0 sets the store's crash point, killAfterMs > 0 sends
 // SIGKILL after that long.
-RunResult run(const Segment& seg, const std::string& data, long crashAt, int killAfterMs) {
+RunResult run(const Segment& seg, const std::string& data, long crashAt, int killAfterMs, long failFrom = 0,
+              const std::string& logFile = "") {
     std::vector<std::string> args = {game, "--headless", "--data", data, "--seed", "7"};
     args.insert(args.end(), seg.args.begin(), seg.args.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::string crash = "QM_STORE_CRASH_AT=" + std::to_string(crashAt);
+    // From the Nth write on, every write fails as on a full disk.
+    std::string fail = "QM_STORE_FAIL_AT=" + std::to_string(failFrom) + ":1000000000";
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_WRONLY);
+        int log = logFile.empty() ? null : open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(null, 1);
-        dup2(null, 2);
+        dup2(log, 2);
         if (crashAt > 0) putenv(crash.data());
         else unsetenv("QM_STORE_CRASH_AT");
+        if (failFrom > 0) putenv(fail.data());
+        else unsetenv("QM_STORE_FAIL_AT");
         execv(game.c_str(), argv.data());
         _exit(127);
     }
@@ -318,7 +324,7 @@ int main(int argc, char** argv) {
     }
 
     // Every write of every segment, until a segment runs to its end.
-    long points = 0;
+    long points = 0, fullRuns = 0;
     for (size_t k = 0; k < segs.size(); ++k) {
         std::atomic<long> endAt{-1};
         for (long base = 1; endAt < 0; base += 64) {
@@ -339,7 +345,25 @@ int main(int argc, char** argv) {
         }
         std::printf("%s: %ld crash points\n", segs[k].name, endAt - 1);
         points += endAt - 1;
+        // The disk full from each of those writes on: nothing lost, and the game says so.
+        parallel(jobs, endAt - 1, [&](long i) {
+            long n = i + 1;
+            std::string dir = work + "/full" + std::to_string(k) + "-" + std::to_string(n);
+            std::string log = dir + ".log";
+            copyData(before[k], dir);
+            RunResult r = run(segs[k], dir, 0, 0, n, log);
+            std::ifstream in(log);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string where = std::string(segs[k].name) + " disk full from write " + std::to_string(n);
+            if (r.killed || r.exitCode > 2) report(where, {"the game did not end by itself (exit " + std::to_string(r.exitCode) + ")"});
+            if (text.find("Not enough space to save your progress") == std::string::npos)
+                report(where, {"the player is not told that saving fails"});
+            checkAfterCrash(where, dir, earnedRef);
+            fs::remove_all(dir);
+            fs::remove(log);
+        });
+        fullRuns += endAt - 1;
     }
-    std::printf("%ld crash points, %d violations\n", points, violations.load());
+    std::printf("%ld crash points, %ld disk-full runs, %d violations\n", points, fullRuns, violations.load());
     return violations ? 1 : 0;
 }

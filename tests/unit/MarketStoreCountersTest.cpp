@@ -150,6 +150,32 @@ TEST_F(MarketStoreCountersTest, UpgradingTheCarrotCounterWithFiftyCoins) {
     EXPECT_EQ(level(1), 1);
 }
 
+// A full disk: the upgrade is refused whole, the player is told, and it works once there is room.
+TEST_F(MarketStoreCountersTest, AnUpgradeThatCannotBeSavedTakesNothingAndTheGameSaysWhy) {
+    const std::string toast = "Host Overlay/hostToast";
+    store.setInt("Total_cash", 50);
+    open();
+    tapCounter(1);
+    store.setWritable(false);
+    tapUpgrade();
+    EXPECT_EQ(store.getInt("Total_cash"), 50);
+    EXPECT_EQ(store.getText("UpgradingCounterList"), "");
+    EXPECT_EQ(level(1), 1);
+    run(0.2);
+    ASSERT_TRUE(shown(toast));
+    EXPECT_EQ(text(toast), kWritesFailingMessage);
+    EXPECT_FALSE(shown(part(1, "fillBar"))) << "the screen does not show an upgrade that was not saved";
+    run(10);
+    EXPECT_TRUE(shown(toast)) << "still told while saves fail";
+
+    store.setWritable(true);
+    ASSERT_TRUE(shown("UI Root/UpgradePrompt")) << "the prompt stays for another try";
+    tapUpgrade();
+    EXPECT_EQ(store.getInt("Total_cash"), 0);
+    EXPECT_EQ(store.getText("UpgradingCounterList"), "##_1_");
+    EXPECT_FALSE(store.writesFailing());
+}
+
 // No scripted host answers: the upgrade runs on the fixture's wall clock and host schedule, as
 // in the program, so ten minutes of play finish it and its notification shows once.
 TEST_F(MarketStoreCountersTest, AnUpgradeRunsOnTheWallClockAndItsNotificationArrives) {
