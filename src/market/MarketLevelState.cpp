@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "engine/Engine.h"
+
 namespace qm {
 
 MarketLevelState& MarketLevelState::current() {
@@ -10,6 +12,18 @@ MarketLevelState& MarketLevelState::current() {
 }
 
 void MarketLevelState::reset() { *this = MarketLevelState(); }
+
+void MarketLevelState::pause(Engine& engine) {
+    engine.timeScale = 0;
+    isStopEverything = true;
+    isCountersClickAble = false;
+}
+
+void MarketLevelState::resume(Engine& engine, bool counterTaps) {
+    engine.timeScale = 1;
+    isStopEverything = false;
+    isCountersClickAble = counterTaps;
+}
 
 void MarketLevelState::addToRunningStock(int itemNo, int units) {
     if (itemNo < 1 || itemNo > kItems) return;

@@ -5,6 +5,7 @@
 
 namespace qm {
 
+class Engine;
 class countersDetail;
 
 // The running market level's shared values: one set per level, reset by the level controller
@@ -30,6 +31,11 @@ struct MarketLevelState {
     // The level being played.
     static MarketLevelState& current();
     void reset();
+    // The one way to stop and restart the floor: game speed, the frozen floor and counter taps
+    // change together. A panel still closing over the floor resumes without taps and gives them
+    // back when it is gone.
+    void pause(Engine& engine);
+    void resume(Engine& engine, bool counterTaps = true);
     // Adds to the running stock of item 1-15; other numbers are ignored.
     void addToRunningStock(int itemNo, int units);
 };

@@ -190,10 +190,10 @@ void countersDetail::applyDrawOrder() {
         if (Node* number = counterLabel->findChild("text")) number->order = counterLabel->order + 1;
 }
 
-void countersDetail::update(float) {
-    if (!isFilling || MarketLevelState::current().isStopEverything) return;
-    // The service runs on the fixed step, one step a frame.
-    currentFillingTime -= float(Engine::kFixedStep);
+void countersDetail::update(float dt) {
+    if (!isFilling || MarketLevelState::current().isStopEverything || dt <= 0.f) return;
+    // The service runs one fixed step per frame at normal speed, in step with the game speed.
+    currentFillingTime -= float(Engine::kFixedStep) * (dt / float(Engine::kTick));
     if (currentFillingTime > 0) return;
     PlayerHandler* ph = PlayerHandler::instance;
     if (ph && ph->isDropingGrass) checkForGrass();

@@ -256,10 +256,7 @@ void market_GameplayHandling::targetBtn() {
 }
 
 void market_GameplayHandling::startGame() {
-    auto& level = MarketLevelState::current();
-    level.isCountersClickAble = true;
-    level.isStopEverything = false;
-    engine().timeScale = 1;
+    MarketLevelState::current().resume(engine());
     setShown(target_panel, false);
     if (LevelTargetType::hasClock(levelType())) invokeRepeating("timerTick", 1, 1);
 }
@@ -481,12 +478,11 @@ void market_GameplayHandling::marketStoreBtn() {
     if (!MarketStoreBtn_panel) return;
     refreshStockView();
     openPrompt(*this, MarketStoreBtn_panel);
-    MarketLevelState::current().isCountersClickAble = false;
-    engine().timeScale = 0;
+    MarketLevelState::current().pause(engine());
 }
 
 void market_GameplayHandling::cross_marketStore() {
-    engine().timeScale = 1;
+    MarketLevelState::current().resume(engine(), !MarketStoreBtn_panel);
     if (!MarketStoreBtn_panel) return;
     closePrompt(*this, MarketStoreBtn_panel, kStockViewHide,
                 [] { MarketLevelState::current().isCountersClickAble = true; });
@@ -495,19 +491,13 @@ void market_GameplayHandling::cross_marketStore() {
 // Pause
 
 void market_GameplayHandling::pause_btn() {
-    auto& level = MarketLevelState::current();
-    engine().timeScale = 0;
-    level.isCountersClickAble = false;
-    level.isStopEverything = true;
+    MarketLevelState::current().pause(engine());
     openPrompt(*this, pause_Panel);
     outbound(engine()).ads().hideBanners();
 }
 
 void market_GameplayHandling::resume_btn() {
-    auto& level = MarketLevelState::current();
-    engine().timeScale = 1;
-    level.isCountersClickAble = true;
-    level.isStopEverything = false;
+    MarketLevelState::current().resume(engine());
     setShown(pause_Panel, false);
     outbound(engine()).ads().showBanners();
 }

@@ -126,6 +126,38 @@ TEST_F(CounterFloor, ArrivingShowsWhyNothingIsFilled) {
     EXPECT_FALSE(shown("UI Root/Text_panel"));
 }
 
+// Every way the player stops the game holds a running service where it is; it runs on after.
+TEST_F(CounterFloor, AServiceHoldsWhileTheGameIsPaused) {
+    struct Case {
+        const char* openTap;
+        const char* closeTap;
+    } cases[] = {
+        {"UI Root/pause_btn", "UI Root/pause_Panel/prompt/resume_btn"},
+        {"UI Root/marketStoreBtn", "UI Root/MarketStoreBtn_panel/prompt/cross_marketStore"},
+    };
+    for (const Case& k : cases) {
+        open(5);
+        play();
+        countersDetail* c = counter(4);
+        c->resetCounterItems(0, 0);
+        player()->CH->addOne(4);
+        player()->enqueue(c);
+        c->startFilling();
+        const float left = c->currentFillingTime;
+        ASSERT_GT(left, 0.f);
+
+        tap(k.openTap);
+        run(left + 2.0);
+        EXPECT_TRUE(c->isFilling) << k.openTap;
+        EXPECT_FLOAT_EQ(c->currentFillingTime, left) << k.openTap;
+        EXPECT_EQ(c->CurrentQuantity, 0) << k.openTap;
+
+        tap(k.closeTap);
+        run(left + 0.5);
+        EXPECT_EQ(c->CurrentQuantity, 1) << k.openTap;
+    }
+}
+
 TEST_F(CounterFloor, QueueTapsAddRemoveAndRenumber) {
     open(5);
     play();
