@@ -29,14 +29,10 @@ void WaypointWalker::stop(RouteWalk& walk) {
     walk.isStartMoving = false;
 }
 
-bool WaypointWalker::sameRoute(const RouteWalk& walk) const {
-    return walk.waypoints.data() == route_ && walk.waypoints.size() == routeSize_;
-}
+// By version, not by the vector's storage: a new route of the same length may reuse it.
+bool WaypointWalker::sameRoute(const RouteWalk& walk) const { return walk.routeVersion == routeVersion_; }
 
-void WaypointWalker::remember(const RouteWalk& walk) {
-    route_ = walk.waypoints.data();
-    routeSize_ = walk.waypoints.size();
-}
+void WaypointWalker::remember(const RouteWalk& walk) { routeVersion_ = walk.routeVersion; }
 
 void WaypointWalker::step(Node& body, RouteWalk& walk, float dt, double now, WalkerEvents& events) {
     moved_ = false;

@@ -55,8 +55,8 @@ private:
     bool sameRoute(const RouteWalk& walk) const;
     void remember(const RouteWalk& walk);
 
-    const void* route_ = nullptr;
-    size_t routeSize_ = 0;
+    // The version of the route last followed; 0 before any, as a given route is numbered from 1.
+    uint64_t routeVersion_ = 0;
     bool exitPending_ = false;
     bool moved_ = false;
     int facing_ = 0;

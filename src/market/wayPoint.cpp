@@ -44,6 +44,7 @@ void addWaypointOnce(Route& route, wayPoint* point, std::string_view where) {
 
 void RouteWalk::replaceRoute(Route route) {
     waypoints = std::move(route);
+    ++routeVersion;
     currentWaypoint = 0;
     previousWaypoint = 0;
     isStartMoving = true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,10 +43,11 @@ void logMissedWaypoint(std::string_view where);
 // The route a walker follows and its place on it. Every route builder replaces the route,
 // rewinds the walker to the first point and lets it move.
 struct RouteWalk {
-    Route waypoints;
+    Route waypoints;  // written only by replaceRoute, which counts the routes
     int currentWaypoint = 0;
     int previousWaypoint = 0;
     bool isStartMoving = false;
+    uint64_t routeVersion = 0;  // one more for every route given; a walker re-targets when it changes
 
     void replaceRoute(Route route);
 };
