@@ -87,6 +87,8 @@ const Fault kFaults[] = {
     {"unknown default clip", R"({"name": "a", "animator": {"default": "dance"}})",
      "World/a: animator.default names a missing animation clip: dance"},
     {"repeat count as text", R"({"name": "r{i}", "repeat": "3"})", R"(World/r{i}: repeat is not a number: "3")"},
+    {"repeat count far too large", R"({"name": "r{i}", "repeat": 100000000})",
+     "World/r{i}: repeat is outside 0..1000: 100000000"},
     {"grid step as text", R"({"name": "r{i}", "repeat": 2, "grid": {"cols": 2, "dx": "wide"}})",
      R"(World/r{i}: grid.dx is not a number: "wide")"},
     {"child not an object", R"({"name": "a", "children": [3]})", "World/a: a node definition is not an object: 3"},
