@@ -1,8 +1,15 @@
 # The art set: a pinned npm package of sprite images (art/), fetched into a cache outside the
 # source tree, and the build step that packs the images the sprite table names into atlases
 # in ${CMAKE_BINARY_DIR}/art. The game reads that folder; without it every sprite is drawn
-# from the emoji font.
+# from the emoji font. A fetch that fails leaves the folder without an atlas (with a warning)
+# and is tried again by the next build.
 option(QM_ART "Fetch the art set and pack the sprite atlases (OFF: sprites from the emoji font)" ON)
+
+# The atlas tool's size survey and packer, apart so the unit tests can reach them.
+add_library(qmatlas STATIC tools/atlas/SpriteSizes.cpp tools/atlas/ShelfPacker.cpp)
+target_include_directories(qmatlas PUBLIC tools)
+target_compile_options(qmatlas PRIVATE ${QM_WARNINGS})
+target_link_libraries(qmatlas PUBLIC nlohmann_json::nlohmann_json)
 
 set(QM_ART_DIR "")
 if(QM_ART)
@@ -20,6 +27,10 @@ if(QM_ART)
   set(art_images "${QM_ART_CACHE}/node_modules/@lobehub/fluent-emoji-3d/assets")
   set(art_marker "${QM_ART_CACHE}/node_modules/@lobehub/fluent-emoji-3d/package.json")
   find_program(QM_NPM npm)
+  if(NOT QM_NPM AND NOT EXISTS "${art_marker}")
+    message(WARNING "art set: npm was not found (scripts/deps.sh installs it): the build makes no sprite "
+                    "atlases and the game draws every sprite from the emoji font.")
+  endif()
 
   add_custom_command(
     OUTPUT "${art_marker}"
@@ -29,10 +40,9 @@ if(QM_ART)
     COMMENT "Fetching the art set (npm ci)"
     VERBATIM)
 
-  file(GLOB QM_ATLAS_TOOL_SOURCES CONFIGURE_DEPENDS tools/atlas/*.cpp)
-  add_executable(qm_atlas ${QM_ATLAS_TOOL_SOURCES})
+  add_executable(qm_atlas tools/atlas/main.cpp)
   target_compile_options(qm_atlas PRIVATE ${QM_WARNINGS})
-  target_link_libraries(qm_atlas PRIVATE qmcore)
+  target_link_libraries(qm_atlas PRIVATE qmcore qmatlas)
 
   set(QM_ART_DIR "${CMAKE_BINARY_DIR}/art")
   file(GLOB art_scene_files CONFIGURE_DEPENDS assets/scenes/*.json assets/prefabs/*.json)
@@ -40,6 +50,7 @@ if(QM_ART)
     OUTPUT "${QM_ART_DIR}/atlas.json"
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
             $<TARGET_FILE:qm_atlas> --assets ${CMAKE_SOURCE_DIR}/assets --images ${art_images} --out ${QM_ART_DIR}
+            --missing-images skip
     DEPENDS qm_atlas "${art_marker}" "${CMAKE_SOURCE_DIR}/assets/sprites.json" ${art_scene_files}
     COMMENT "Packing the sprite atlases"
     VERBATIM)

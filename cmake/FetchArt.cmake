@@ -2,12 +2,19 @@
 # checks the lock's integrity hash. Run by the build as: cmake -DNPM=... -DPACKAGE_DIR=...
 # -DDEST=... -DMARKER=... -P FetchArt.cmake
 # Several builds may share DEST: the set is installed beside it and renamed into place.
+# A fetch that fails (no npm, no registry) is a warning, not an error: the build goes on without
+# the atlases, the game draws every sprite from the emoji font, and the next build tries again.
 if(EXISTS "${MARKER}")
   return()
 endif()
-set(how "Either make the npm registry reachable and build again, or configure with -DQM_ART=OFF to draw every sprite from the emoji font.")
+function(without_art why)
+  message(WARNING "art set: ${why}\n"
+    "Building without the sprite atlases: the game draws every sprite from the emoji font. "
+    "The next build fetches again (make the npm registry reachable; -DQM_ART=OFF skips the art set).")
+endfunction()
 if(NOT NPM OR NOT EXISTS "${NPM}")
-  message(FATAL_ERROR "art set: npm was not found (run scripts/deps.sh). ${how}")
+  without_art("npm was not found (scripts/deps.sh installs it).")
+  return()
 endif()
 string(RANDOM LENGTH 10 tag)
 set(part "${DEST}.part-${tag}")
@@ -23,7 +30,8 @@ execute_process(
 file(RELATIVE_PATH marker_in "${DEST}" "${MARKER}")
 if(NOT rc EQUAL 0 OR NOT EXISTS "${part}/${marker_in}")
   file(REMOVE_RECURSE "${part}")
-  message(FATAL_ERROR "art set: npm ci failed (${rc}) in ${part}. ${how}")
+  without_art("npm ci could not install it (${rc}).")
+  return()
 endif()
 if(EXISTS "${DEST}")
   file(REMOVE_RECURSE "${DEST}")  # an earlier, broken install: it lacks the marker
@@ -32,6 +40,6 @@ file(RENAME "${part}" "${DEST}" RESULT moved)
 if(NOT moved EQUAL 0)
   file(REMOVE_RECURSE "${part}")  # another build put it in place first
   if(NOT EXISTS "${MARKER}")
-    message(FATAL_ERROR "art set: cannot move ${part} to ${DEST}: ${moved}")
+    without_art("cannot move ${part} to ${DEST}: ${moved}")
   endif()
 endif()

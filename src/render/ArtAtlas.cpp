@@ -78,6 +78,7 @@ bool ArtAtlas::save(const std::string& dir, std::vector<Image>& pages, const std
                     const std::string& source, std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    remove(dir, pages.size());
     nlohmann::json doc;
     doc["source"] = source;
     doc["pages"] = nlohmann::json::array();
@@ -106,6 +107,21 @@ bool ArtAtlas::save(const std::string& dir, std::vector<Image>& pages, const std
         return false;
     }
     return true;
+}
+
+void ArtAtlas::remove(const std::string& dir, size_t keepPages) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::remove(dir + "/" + kIndex, ec);
+    std::vector<fs::path> old;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string(), ext = it->path().extension().string();
+        if (name.rfind("atlas", 0) != 0 || (ext != ".argb" && ext != ".png")) continue;
+        std::string number = name.substr(5, name.size() - 5 - ext.size());
+        if (number.empty() || number.size() > 6 || number.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (std::stoul(number) >= keepPages) old.push_back(it->path());
+    }
+    for (const fs::path& p : old) fs::remove(p, ec);
 }
 
 Image ArtAtlas::picture(const std::string& key, int w, int h, const Color& tint) const {

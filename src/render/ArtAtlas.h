@@ -34,6 +34,8 @@ public:
     // Writes pages and index into dir, the index last (a reader never sees half an atlas).
     static bool save(const std::string& dir, std::vector<Image>& pages, const std::map<std::string, Cell>& cells,
                      const std::string& source, std::string* error);
+    // Removes the atlas in dir (index first) and the pages of an earlier, larger one.
+    static void remove(const std::string& dir, size_t keepPages = 0);
 
     bool has(const std::string& key) const { return cells_.contains(key); }
     // The image of a key, fitted inside w x h (aspect kept, centred) and tinted; empty when

@@ -4,6 +4,8 @@
 
 #include "TempDir.h"
 #include "TestAssets.h"
+#include "atlas/ShelfPacker.h"
+#include "atlas/SpriteSizes.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "render/ArtAtlas.h"
@@ -132,6 +134,99 @@ TEST_F(ArtAtlasTest, EntryTintAndScaleApply) {
     uint32_t full = cell.at(24, 24), half = drawn.at(24, 24);
     EXPECT_NEAR(int(half >> 16 & 255), int(full >> 16 & 255) * 128 / 255, 12);
     EXPECT_LT(int(half >> 8 & 255), 200);
+}
+
+} // namespace
+
+namespace {
+
+// The atlas tool's survey of the sizes the scenes draw each sprite at, and the image size it
+// picks from it: twice the largest, at most the set's 256 pixels, 256 when the scenes do not say.
+TEST(AtlasSpriteSizes, ImageIsTwiceTheLargestDrawnSizeUpTo256) {
+    TestAssets assets;
+    const char* table = R"({"carrot": {"emoji": "🥕"}, "corn": {"emoji": "🌽"}, "coin": {"emoji": "🪙"},
+        "milk": {"emoji": "🥛"}, "egg": {"emoji": "🥚"}, "panel": {"shape": "round"}})";
+    assets.write("sprites.json", table);
+    // Screen nodes at their size times the scales above them; the instance's scale replaces the
+    // prefab's own.
+    assets.scene("ui", R"({"roots": [{"name": "UI Root", "children": [
+        {"name": "a", "scale": 1.5, "children": [{"name": "c", "sprite": {"id": "carrot", "size": [40, 30]}}]},
+        {"name": "b", "sprite": {"id": "corn", "size": [200, 200]}},
+        {"name": "p", "prefab": "coinBox", "scale": 2},
+        {"name": "m", "sprite": {"id": "milk", "size": [10, 10]}, "components": {"Shelf": {"shows": "milk"}}}]}]})");
+    assets.prefab("coinBox", R"({"name": "coinBox", "scale": 3, "sprite": {"id": "coin", "size": [10, 12]}})");
+    // World nodes through the camera: 1280 / (2 * 320) = 2 pixels per unit.
+    assets.scene("world", R"({"camera": {"orthoSize": 320}, "roots": [{"name": "World", "children": [
+        {"name": "w", "sprite": {"id": "carrot", "size": [50, 50]}}]}]})");
+    SpriteSizes sizes(assets.dir(), nlohmann::json::parse(table));
+    struct Case {
+        const char* id;
+        float largest;
+        int imagePx;
+    };
+    const Case cases[] = {
+        {"carrot", 100.f, 200},  // world 50 x 2 beats screen 40 x 1.5
+        {"corn", 200.f, 256},    // 400 clamped
+        {"coin", 24.f, 48},      // 12 x the instance's 2, not the prefab's 3
+        {"milk", 10.f, 256},     // also named in component data: drawn at sizes code chooses
+        {"egg", 0.f, 256},       // placed by no scene
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_FLOAT_EQ(sizes.largest(c.id), c.largest);
+        EXPECT_EQ(sizes.imagePx(c.id), c.imagePx);
+    }
+    EXPECT_TRUE(sizes.dynamic("milk"));
+    EXPECT_FALSE(sizes.dynamic("carrot"));
+}
+
+// Every image lands inside its page, apart from every other by the gap, pages no taller than
+// they are wide, in rows; sizes come back in the order given.
+TEST(AtlasShelfPacker, ImagesStayInsideTheirPageWithoutOverlap) {
+    struct Case {
+        const char* name;
+        int page, gap;
+        std::vector<std::pair<int, int>> sizes;
+    };
+    std::vector<std::pair<int, int>> mixed;
+    for (int i = 0; i < 60; ++i) mixed.emplace_back(20 + i * 37 % 237, 20 + i * 53 % 237);
+    const Case cases[] = {
+        {"one", 256, 0, {{100, 80}}},
+        {"exactly a page", 256, 0, {{256, 256}, {256, 256}}},
+        {"a row that just fits", 300, 2, {{98, 50}, {98, 60}, {100, 40}, {10, 10}}},
+        {"mixed, with a gap", 512, 2, mixed},
+        {"mixed, no gap", 1024, 0, mixed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShelfPacker packer(c.page, c.gap);
+        std::vector<ShelfPacker::Place> at = packer.pack(c.sizes);
+        ASSERT_EQ(at.size(), c.sizes.size());
+        const std::vector<int>& heights = packer.pageHeights();
+        long area = 0, pageArea = 0;
+        for (size_t i = 0; i < at.size(); ++i) {
+            auto [w, h] = c.sizes[i];
+            area += long(w) * h;
+            ASSERT_GE(at[i].page, 0);
+            ASSERT_LT(size_t(at[i].page), heights.size());
+            EXPECT_GE(at[i].x, 0);
+            EXPECT_GE(at[i].y, 0);
+            EXPECT_LE(at[i].x + w, c.page) << i;
+            EXPECT_LE(at[i].y + h, heights[size_t(at[i].page)]) << i;
+            for (size_t j = 0; j < i; ++j) {
+                if (at[j].page != at[i].page) continue;
+                auto [w2, h2] = c.sizes[j];
+                bool apart = at[i].x + w + c.gap <= at[j].x || at[j].x + w2 + c.gap <= at[i].x ||
+                             at[i].y + h + c.gap <= at[j].y || at[j].y + h2 + c.gap <= at[i].y;
+                EXPECT_TRUE(apart) << "images " << j << " and " << i << " overlap";
+            }
+        }
+        for (int h : heights) {
+            EXPECT_LE(h, c.page);
+            pageArea += long(c.page) * h;
+        }
+        EXPECT_LE(area, pageArea);
+    }
 }
 
 } // namespace

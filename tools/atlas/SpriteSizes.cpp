@@ -88,3 +88,8 @@ float SpriteSizes::largest(const std::string& id) const {
 }
 
 bool SpriteSizes::dynamic(const std::string& id) const { return dynamic_.contains(id); }
+
+int SpriteSizes::imagePx(const std::string& id) const {
+    float drawn = dynamic(id) ? 0.f : largest(id);
+    return drawn > 0 ? std::min(kMaxPx, int(std::ceil(drawn * 2.f))) : kMaxPx;
+}

@@ -10,7 +10,12 @@
 // by a prefab no scene places, or not named anywhere) has no known size: it is left out.
 class SpriteSizes {
 public:
+    static constexpr int kMaxPx = 256;  // the art set's own size
+
     SpriteSizes(const std::string& assetDir, const nlohmann::json& spriteTable);
+    // The size to store a sprite's image at: twice its largest drawn size for sharpness, at most
+    // kMaxPx; kMaxPx when the scenes do not say.
+    int imagePx(const std::string& id) const;
     // Largest drawn size of a sprite; 0 when the scenes do not say.
     float largest(const std::string& id) const;
     // Named at run time: drawn at sizes the scenes cannot tell.

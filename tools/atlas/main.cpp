@@ -1,5 +1,8 @@
 // Packs the art set's images that assets/sprites.json names into atlas pages for the game:
-//   qm_atlas --assets DIR --images DIR --out DIR
+//   qm_atlas --assets DIR --images DIR --out DIR [--missing-images skip]
+// With `--missing-images skip`, an images folder that is not there (the set could not be
+// fetched) empties DIR of its atlas with a warning instead of failing: the game then draws every
+// sprite from the emoji font.
 // Each image is scaled to twice the largest size the scenes draw it at on the 720 x 1280
 // screen (at most its own 256 pixels), so it stays sharp without wasting texture memory.
 #include <SDL2/SDL_image.h>
@@ -21,7 +24,7 @@
 using namespace qm;
 
 namespace {
-constexpr int kMaxPx = 256, kPage = 1024, kGap = 0;  // cells are cut out on the CPU: nothing bleeds
+constexpr int kPage = 1024, kGap = 0;  // cells are cut out on the CPU: nothing bleeds
 constexpr const char* kSource = "@lobehub/fluent-emoji-3d@1.1.0";
 
 // The set names files by code points; some keep the presentation selector, some do not.
@@ -68,7 +71,13 @@ int main(int argc, char** argv) {
     if (!opt.contains("--assets") || !opt.contains("--images") || !opt.contains("--out"))
         return fail("usage: qm_atlas --assets DIR --images DIR --out DIR");
     const std::string assets = opt["--assets"], images = opt["--images"], out = opt["--out"];
-    if (!std::filesystem::is_directory(images)) return fail("no art set images at " + images);
+    if (!std::filesystem::is_directory(images)) {
+        if (opt["--missing-images"] != "skip") return fail("no art set images at " + images);
+        ArtAtlas::remove(out);
+        std::printf("qm_atlas: warning: no art set images at %s: no sprite atlas is made, the game draws every sprite "
+                    "from the emoji font\n", images.c_str());
+        return 0;
+    }
     std::ifstream in(assets + "/sprites.json");
     nlohmann::json table = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
     if (!table.is_object()) return fail(assets + "/sprites.json cannot be read");
@@ -79,9 +88,7 @@ int main(int argc, char** argv) {
     for (const auto& [id, def] : table.items()) {
         std::string key = ArtAtlas::keyOf(def);
         if (key.empty()) continue;
-        float drawn = sizes.dynamic(id) ? 0.f : sizes.largest(id);
-        int px = drawn > 0 ? std::min(kMaxPx, int(std::ceil(drawn * 2.f))) : kMaxPx;
-        wantPx[key] = std::max(wantPx[key], px);
+        wantPx[key] = std::max(wantPx[key], sizes.imagePx(id));
         defs[key] = &def;
     }
 

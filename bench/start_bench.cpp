@@ -1,0 +1,178 @@
+// Start time and peak memory of a market level in a window, drawn with the art set and with
+// the emoji font (`--art emoji`), in one run: each start is a fresh process (this program run
+// again with --child), timed from launch to its first frame on screen; the peak RSS is that
+// process's over its first frame and the two seconds of play after it. Runs alternate between
+// the two so the machine's load falls on both alike.
+//   start_bench [--runs N] [--level N]
+// Without a display it runs itself under xvfb-run; with neither it says so and stops.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/BalanceReport.h"
+#include "app/DesktopPlatform.h"
+#include "engine/Log.h"
+#include "render/GameWindow.h"
+
+using namespace qm;
+
+namespace {
+
+constexpr int kPlayFrames = 120;  // two seconds at 60 frames a second after the first
+
+bool hasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+// The child: one start of the game in a window; writes "first-frame MS" on fd 1 when the first
+// frame is on screen (MS: the time it took to draw, from the started game), then plays on.
+int child(bool emoji, const std::string& dataDir, int level) {
+    Log::setMinLevel(LogLevel::Error);
+    std::string why;
+    auto ms = [t0 = std::chrono::steady_clock::now()] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    auto window = GameWindow::open("Quillmead start bench", &why);
+    if (!window) {
+        std::fprintf(stderr, "start_bench: %s\n", why.c_str());
+        return 1;
+    }
+    window->setArtDir(emoji ? std::string() : ArtAtlas::buildDir());
+    GameOptions opt;
+    opt.dataDir = dataDir;
+    opt.seed = 11;
+    opt.scene = "market_gameplayD";
+    opt.level = level;
+    ManualClock clock(ticksFromCivil({2026, 3, 1, 9, 0, 0}));
+    auto game = startDesktopGame(opt, clock, &why);
+    if (!game) {
+        std::fprintf(stderr, "start_bench: %s\n", why.c_str());
+        return 1;
+    }
+    double started = ms();
+    window->frame(game->engine());
+    std::printf("first-frame %.3f\n", ms() - started);
+    std::fflush(stdout);
+    for (int i = 0; i < kPlayFrames && !window->closed(); ++i) {
+        game->tick();
+        window->frame(game->engine());
+    }
+    return 0;
+}
+
+struct Sample {
+    double startMs = 0, drawMs = 0;
+    long peakKb = 0;
+};
+
+// One start in a fresh process on a data folder prepared for the level.
+bool runOnce(const char* self, bool emoji, int level, Sample& out) {
+    char tmpl[] = "/tmp/qm-startbench-XXXXXX";
+    if (!mkdtemp(tmpl)) return false;
+    std::string dir = tmpl, why;
+    BalanceOptions prep;  // full stock, upgrades 1
+    if (!prepareLevelState(dir, level, prep, &why)) {
+        std::fprintf(stderr, "start_bench: %s\n", why.c_str());
+        return false;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::string levelArg = std::to_string(level);
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execl(self, self, "--child", emoji ? "emoji" : "set", dir.c_str(), levelArg.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    bool first = false;
+    if (pid > 0) {
+        std::string line;
+        char c;
+        while (!first && read(fds[0], &c, 1) == 1) {
+            if (c != '\n') line += c;
+            else if (line.rfind("first-frame ", 0) == 0) {
+                first = true;
+                out.drawMs = std::atof(line.c_str() + 12);
+            } else line.clear();
+        }
+        out.startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        while (read(fds[0], &c, 1) == 1) {
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    struct rusage use {};
+    bool ok = pid > 0 && wait4(pid, &status, 0, &use) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && first;
+    out.peakKb = use.ru_maxrss;
+    std::filesystem::remove_all(dir);
+    return ok;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--child") return child(std::string(argv[2]) == "emoji", argv[3], std::atoi(argv[4]));
+    int runs = 7, level = 10;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string f = argv[i];
+        if (f == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (f == "--level") level = std::clamp(std::atoi(argv[i + 1]), 1, 70);
+    }
+    std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    if (!hasDisplay()) {
+        if (std::getenv("QM_START_BENCH_XVFB") || std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+            std::puts("start_bench: skipped: no display and no xvfb-run (install xvfb, or run it on a desktop)");
+            return 0;
+        }
+        std::string cmd = "QM_START_BENCH_XVFB=1 xvfb-run -a -s '-screen 0 720x1280x24' '" + self + "' --runs " +
+                          std::to_string(runs) + " --level " + std::to_string(level);
+        return std::system(cmd.c_str()) == 0 ? 0 : 1;
+    }
+    std::string why;
+    if (ArtAtlas::buildDir().empty() || !ArtAtlas::open(ArtAtlas::buildDir(), &why)) {
+        std::printf("start_bench: skipped: this build has no art atlas (%s)\n",
+                    ArtAtlas::buildDir().empty() ? "configured without the art set" : why.c_str());
+        return 0;
+    }
+
+    std::vector<double> ms[2], draw[2], kb[2];
+    for (int r = 0; r < runs; ++r)
+        for (int emoji = 0; emoji < 2; ++emoji) {
+            Sample s;
+            if (!runOnce(self.c_str(), emoji == 1, level, s)) {
+                std::fprintf(stderr, "start_bench: a start with --art %s failed\n", emoji ? "emoji" : "set");
+                return 1;
+            }
+            ms[emoji].push_back(s.startMs);
+            draw[emoji].push_back(s.drawMs);
+            kb[emoji].push_back(double(s.peakKb));
+        }
+    std::printf("market level %d in a window, median of %d starts each\n", level, runs);
+    std::printf("%-8s %18s %16s %14s\n", "art", "start to frame ms", "first frame ms", "peak RSS MB");
+    const char* names[] = {"set", "emoji"};
+    for (int a = 0; a < 2; ++a)
+        std::printf("%-8s %18.1f %16.1f %14.1f\n", names[a], median(ms[a]), median(draw[a]), median(kb[a]) / 1024.0);
+    auto change = [](const std::vector<double>* v) { return (median(v[0]) / median(v[1]) - 1) * 100; };
+    std::printf("set against emoji: start %+.1f %%, first frame %+.1f %%, peak RSS %+.1f %%\n", change(ms), change(draw),
+                change(kb));
+    return 0;
+}
