@@ -17,6 +17,7 @@
 #include "market/Market_DataHandler.h"
 #include "market/countersDetail.h"
 #include "market/customerHandler.h"
+#include "progression/LevelTargetType.h"
 #include "progression/MarketLevelTable.h"
 #include "platform/StateHelpers.h"
 #include "platform/desktop/SqliteStore.h"
@@ -43,7 +44,7 @@ struct RunResult {
 } // namespace
 
 double longestLevelSeconds(const MarketLevelRow& row) {
-    if (row.targetType != 3) return kStartSeconds + row.time + Market_DataHandler::kExtraSeconds;
+    if (LevelTargetType::hasClock(row.targetType)) return kStartSeconds + row.time + Market_DataHandler::kExtraSeconds;
     // No clock: customers coming at the longest gap, each waiting out all the patience it can have.
     const double stay = CustomerGeneration::kLongestGap + 0.5 + customerHandler::kPatienceSeconds * customerHandler::kMaxPatience;
     return kStartSeconds + row.customers * stay;
@@ -67,8 +68,8 @@ int maxLevelEarnings(const MarketLevelRow& row) {
     const int full = customerHandler::patienceBonus(customerHandler::kMaxPatience);
     int round = 0;
     for (int p : prices) round += p + full;
-    if (row.targetType != 2 || row.customers <= 0) return round;
-    // A type-2 level sends its customers round again while the clock runs: as many as can come
+    if (row.targetType != LevelTargetType::kCoinsAndTime || row.customers <= 0) return round;
+    // A coins-against-the-clock level sends its customers round again while the clock runs: as many as can come
     // at the quickest pace the sending keeps.
     const int come = std::max(row.customers, int((row.time + Market_DataHandler::kExtraSeconds) / CustomerGeneration::kShortestGap));
     return int(int64_t(round) * come / row.customers);
@@ -227,8 +228,7 @@ int runBalance(const BalanceOptions& o, std::ostream& out) {
         double rate = double(wins) / n;
         rates.emplace_back(level, rate);
         const int most = maxLevelEarnings(*row);
-        // A type-1 level is won by customers served; the others by coins.
-        const bool coins = row->targetType != 1;
+        const bool coins = !LevelTargetType::wonByCustomers(row->targetType);
         const bool beyond = coins && row->target > most;
         wonOnce += wins > 0;
         unreachable += beyond;

@@ -83,8 +83,7 @@ void waypointMover::takingTarget(int index) {
     if (!PH->isDropingGrass && index == n - 2 && first && first->counterNo != countersDetail::kStation) {
         // The cart pulls in a little below the aisle before a counter, except by the back-row
         // counters that stand right at the aisle's end.
-        const std::string name = first->objectName();
-        if (name != "counter13" && name != "counter14" && name != "counter15" && point && point->node()) {
+        if (!CounterId::atAisleEnd(first->counterNo) && point && point->node()) {
             Vec3 p = point->node()->worldPosition();
             point->node()->setWorldPosition({p.x, p.y - kNudgeDown, p.z});
         }
