@@ -98,6 +98,7 @@ TextureCache::Entry* Renderer::raster(const DrawItem& item, const std::string& k
             e->boxW = ti.boxW;
             e->boxH = ti.boxH;
             e->px = item.text.px;
+            e->refW = ti.refW;
         }
         return e;
     }
@@ -146,6 +147,12 @@ TextureCache::Entry* Renderer::picture(const DrawItem& item, float& scale, std::
 bool Renderer::place(const DrawItem& item, TextureCache::Entry& tex, float scale, std::string key, Placed& p) const {
     float dx, dy, dw, dh;
     if (item.kind == DrawKind::Text) {
+        if (item.text.refWrap > 0 && tex.refW > 0 && tex.boxW > 0) {
+            // A boxed label keeps the width it has in the game area: hinting at a small size
+            // widens text, which would run it past its box.
+            float fits = float(tex.refW) * float(item.text.wrapPx) / float(item.text.refWrap);
+            if (float(tex.boxW) * scale > fits) scale = fits / float(tex.boxW);
+        }
         float bw = float(tex.boxW) * scale, bh = float(tex.boxH) * scale;
         float wrap = float(item.text.wrapPx);
         float bx = item.cx - bw / 2;

@@ -123,6 +123,13 @@ void addNode(const Engine& eng, const Node* n, bool ui, float k, std::vector<Dra
         t.align = l.align;
         t.bold = l.bold;
         t.wrapPx = l.width > 0 ? std::max(1, px(l.width * sx * k)) : 0;
+        if (t.wrapPx > 0) {
+            // Its size in the 720x1280 game area: the camera scales with the UI, so both take
+            // away the window's share alike.
+            float ref = k / std::max(eng.screen.uiScale(), 1e-6f);
+            t.refPx = std::max(1, px(l.size * sy * ref));
+            t.refWrap = std::max(1, px(l.width * sx * ref));
+        }
         if (t.px >= 2) out.push_back(std::move(item));
     }
 }
@@ -192,7 +199,8 @@ std::string textureKey(const DrawItem& it) {
     std::string k = sizeFree(it);
     if (it.kind == DrawKind::Text) {
         k += "|" + std::to_string(it.text.px) + "," + std::to_string(it.text.outlinePx) + "," + std::to_string(it.text.effectDx) +
-             "," + std::to_string(it.text.effectDy) + "," + std::to_string(it.text.wrapPx);
+             "," + std::to_string(it.text.effectDy) + "," + std::to_string(it.text.wrapPx) + "," + std::to_string(it.text.refPx) +
+             "," + std::to_string(it.text.refWrap);
     } else {
         k += "|" + std::to_string(it.w) + "x" + std::to_string(it.h);
         if (it.kind == DrawKind::Shape && it.shape.shape == "round") k += "c" + std::to_string(px(it.shape.corner * 8.f));

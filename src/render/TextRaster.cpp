@@ -102,19 +102,21 @@ int TextRaster::lineWidth(const std::vector<Run>& runs, TTF_Font* font, int emoj
     return w;
 }
 
-std::vector<TextRaster::Line> TextRaster::layout(const TextSpec& want, TTF_Font* font, int emojiPx) {
-    std::vector<Line> lines;
-    auto push = [&](const std::string& text) {
-        Line l{splitRuns(text, font), 0};
-        l.width = lineWidth(l.runs, font, emojiPx);
-        lines.push_back(std::move(l));
-    };
+// The text of each line. Breaks are measured with the font at the reference size when the label
+// has one: pixel sizes round and hint differently, so measuring at the window's size would move a
+// word between lines as the window changes.
+std::vector<std::string> TextRaster::breakLines(const TextSpec& want) {
+    std::vector<std::string> lines;
+    const bool atRef = want.refPx > 0 && want.refWrap > 0;
+    const int wrap = atRef ? want.refWrap : want.wrapPx;
+    const int measurePx = atRef ? want.refPx : want.px;
+    TTF_Font* font = wrap > 0 ? fonts_.text(measurePx, want.bold) : nullptr;
     size_t start = 0;
     while (start <= want.text.size()) {
         size_t nl = want.text.find('\n', start);
         std::string para = want.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (want.wrapPx <= 0) {
-            push(para);
+        if (!font) {
+            lines.push_back(para);
         } else {
             // Greedy word wrap; a word wider than the box stays whole on its own line.
             std::string current;
@@ -123,19 +125,41 @@ std::vector<TextRaster::Line> TextRaster::layout(const TextSpec& want, TTF_Font*
                 size_t sp = para.find(' ', p);
                 std::string word = para.substr(p, sp == std::string::npos ? std::string::npos : sp - p);
                 std::string candidate = current.empty() ? word : current + " " + word;
-                if (current.empty() || lineWidth(splitRuns(candidate, font), font, emojiPx) <= want.wrapPx) {
+                if (current.empty() || lineWidth(splitRuns(candidate, font), font, measurePx) <= wrap) {
                     current = candidate;
                 } else {
-                    push(current);
+                    lines.push_back(current);
                     current = word;
                 }
                 if (sp == std::string::npos) break;
                 p = sp + 1;
             }
-            push(current);
+            lines.push_back(current);
         }
         if (nl == std::string::npos) break;
         start = nl + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> TextRaster::lines(const TextSpec& want) {
+    if (want.px < 1 || want.text.empty() || !fonts_.hasText()) return {};
+    return breakLines(want);
+}
+
+std::vector<TextRaster::Line> TextRaster::layout(const TextSpec& want, int emojiPx, int* refW) {
+    std::vector<std::string> texts = breakLines(want);
+    *refW = 0;
+    if (want.refPx > 0 && want.refWrap > 0) {
+        TTF_Font* ref = fonts_.text(want.refPx, want.bold);
+        for (const std::string& text : texts) *refW = std::max(*refW, lineWidth(splitRuns(text, ref), ref, want.refPx));
+    }
+    TTF_Font* font = fonts_.text(want.px, want.bold);  // measuring left the face at another size
+    std::vector<Line> lines;
+    for (const std::string& text : texts) {
+        Line l{splitRuns(text, font), 0};
+        l.width = lineWidth(l.runs, font, emojiPx);
+        lines.push_back(std::move(l));
     }
     return lines;
 }
@@ -150,7 +174,8 @@ TextImage TextRaster::label(const TextSpec& want) {
     }
     int emojiPx = want.px;
     int lineH = std::max(TTF_FontLineSkip(font), 1);
-    auto lines = layout(want, font, emojiPx);
+    int refW = 0;
+    auto lines = layout(want, emojiPx, &refW);
     int boxW = 0;
     for (auto& l : lines) boxW = std::max(boxW, l.width);
     int boxH = lineH * int(lines.size());
@@ -202,6 +227,7 @@ TextImage TextRaster::label(const TextSpec& want) {
     out.boxY += o;
     out.boxW = boxW;
     out.boxH = boxH;
+    out.refW = refW;
     return out;
 }
 

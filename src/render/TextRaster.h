@@ -25,6 +25,9 @@ struct TextSpec {
     Align align = Align::Center;
     bool bold = false;
     int wrapPx = 0;  // 0: lines break only at '\n'
+    // Where the lines break is measured at the label's size and wrap width in reference units
+    // (the 720x1280 game area), so a label wraps into the same lines in any window; 0: at px.
+    int refPx = 0, refWrap = 0;
 };
 
 // A drawn label: the picture, and where the text's own box lies in it (outline and shadow
@@ -32,6 +35,7 @@ struct TextSpec {
 struct TextImage {
     Image img;
     int boxX = 0, boxY = 0, boxW = 0, boxH = 0;
+    int refW = 0;  // the box's width measured at the reference size; 0: the label has none
 };
 
 // Draws labels (DejaVu Sans, with emoji inside the text drawn from the emoji face) and emoji
@@ -41,6 +45,8 @@ public:
     explicit TextRaster(FontSet& fonts) : fonts_(fonts) {}
 
     TextImage label(const TextSpec& want);
+    // The lines a label is drawn in.
+    std::vector<std::string> lines(const TextSpec& want);
     // The emoji fitted inside w x h (aspect kept, centred) and tinted; empty when it cannot be drawn.
     Image glyph(const std::string& emoji, int w, int h, const Color& tint);
 
@@ -57,7 +63,8 @@ private:
     std::vector<Run> splitRuns(const std::string& line, TTF_Font* font) const;
     int runWidth(const Run& r, TTF_Font* font, int emojiPx);
     int lineWidth(const std::vector<Run>& runs, TTF_Font* font, int emojiPx);
-    std::vector<Line> layout(const TextSpec& want, TTF_Font* font, int emojiPx);
+    std::vector<std::string> breakLines(const TextSpec& want);
+    std::vector<Line> layout(const TextSpec& want, int emojiPx, int* refW);
 
     FontSet& fonts_;
     std::map<std::string, Image> masters_;

@@ -19,6 +19,7 @@ public:
         bool opaque = false;
         int boxX = 0, boxY = 0, boxW = 0, boxH = 0;  // labels: the text's box inside the picture
         int px = 0;                                   // labels: the pixel size it was drawn at
+        int refW = 0;                                 // labels: the box's width at the reference size
         uint64_t lastUsed = 0;
     };
 

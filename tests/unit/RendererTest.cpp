@@ -12,6 +12,8 @@
 #include "engine/Log.h"
 #include "render/OffscreenCanvas.h"
 #include "render/Renderer.h"
+#include "render/SceneLayout.h"
+#include "render/TextRaster.h"
 
 using namespace qm;
 
@@ -346,6 +348,84 @@ TEST(RendererLetterbox, EverythingIsClippedToTheGameArea) {
         Vec2 onBar = vp[0] > 0 ? Vec2{float(vp[0]) - 1.f, float(h) / 2.f} : Vec2{float(w) / 2.f, float(vp[1]) - 1.f};
         EXPECT_EQ(eng.hitTest(onBar, &overUi), nullptr);
         EXPECT_NE(eng.hitTest({float(w) / 2.f, float(h) / 2.f}, &overUi), nullptr);
+    }
+}
+
+// A wrapped label breaks into the same lines in every window: the breaks are measured in the
+// game area's units, where pixel sizes would round and hint a word onto another line.
+TEST(RendererWrap, SameLinesInEveryWindow) {
+    TestAssets assets;
+    assets.scene("text", R"({"roots": [
+      {"name": "World", "children": [
+        {"name": "sign", "label": {"text": "Fresh carrots and bananas sold here every day", "size": 36, "width": 200}}
+      ]},
+      {"name": "UI Root", "children": [
+        {"name": "tip", "label": {"text": "Customers first pick up a basket, then fill it at the counters.", "size": 40, "width": 200, "bold": true}}
+      ]}
+    ]})");
+    Engine eng{assets.dir(), 1};
+    std::string err;
+    ASSERT_TRUE(eng.loadAssets(&err)) << err;
+    ASSERT_TRUE(eng.loadSceneNow("text"));
+    FontSet fonts(assets.dir());
+    ASSERT_TRUE(fonts.hasText());
+    TextRaster raster(fonts);
+    const int windows[][2] = {{720, 1280}, {1280, 720}, {373, 663}, {1080, 1400}, {500, 889}, {1440, 2560}};
+    auto linesAt = [&](const Node* n, int w, int h) {
+        eng.screen = Screen{w, h};
+        for (const DrawItem& item : layoutFrame(eng))
+            if (item.node == n && item.part == 1) return raster.lines(item.text);
+        return std::vector<std::string>{};
+    };
+    for (const char* path : {"World/sign", "UI Root/tip"}) {
+        Node* n = eng.find(path);
+        ASSERT_TRUE(n && n->label) << path;
+        bool wrapped = false;
+        // Every width from a word wide to the whole text, so some break lies right at an edge.
+        for (int width = 100; width <= 700; width += 2) {
+            n->label->width = float(width);
+            SCOPED_TRACE(std::string(path) + " width " + std::to_string(width));
+            std::vector<std::string> ref = linesAt(n, 720, 1280);
+            ASSERT_FALSE(ref.empty());
+            wrapped |= ref.size() > 1;
+            for (auto [w, h] : windows) EXPECT_EQ(linesAt(n, w, h), ref) << "in a " << w << "x" << h << " window";
+        }
+        EXPECT_TRUE(wrapped) << path << " never wrapped";
+    }
+}
+
+// A boxed label takes the same share of the game area in every window, so small windows, where
+// hinting widens text, do not run it past the sign it sits on.
+TEST(RendererWrap, BoxedLabelKeepsItsShareOfTheGameArea) {
+    TestAssets assets;
+    assets.scene("sign", R"({"roots": [
+      {"name": "UI Root", "children": [
+        {"name": "sign", "label": {"text": "🛒 QUILLMEAD MARKET", "size": 24, "width": 340, "bold": true, "color": "#ffff00"}}
+      ]}
+    ]})");
+    Engine eng{assets.dir(), 1};
+    std::string err;
+    ASSERT_TRUE(eng.loadAssets(&err)) << err;
+    ASSERT_TRUE(eng.loadSceneNow("sign"));
+    auto share = [&](int w, int h) {
+        eng.screen = Screen{w, h};
+        auto canvas = OffscreenCanvas::create(w, h, &err);
+        EXPECT_TRUE(canvas) << err;
+        if (!canvas) return 0.f;
+        Renderer r(canvas->renderer(), assets.dir());
+        r.clearColor = {0, 0, 0, 1};
+        r.draw(eng);
+        Box b = pixelsWhere(*canvas, yellowish);
+        int vp[4];
+        uiViewport(eng, vp);
+        return float(b.x1 - b.x0 + 1) / float(vp[2]);
+    };
+    float ref = share(720, 1280);
+    ASSERT_GT(ref, 0.2f);
+    const int windows[][2] = {{1280, 720}, {373, 663}, {405, 720}, {300, 533}};
+    for (auto [w, h] : windows) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        EXPECT_LE(share(w, h), ref * 1.02f) << "wider than in the 720x1280 area";
     }
 }
 
