@@ -67,6 +67,8 @@ void fitList(std::vector<T>& list, size_t size, const char* name, F fallback) {
 
 void eraseAt(std::vector<int>& v, size_t i) { v.erase(v.begin() + long(i)); }
 
+std::string levelText(int level) { return "Lv " + std::to_string(level); }
+
 } // namespace
 
 void MarketStore_Counters::describe(Fields& f) {
@@ -91,7 +93,8 @@ void MarketStore_Counters::describe(Fields& f) {
     f.node("totalGem_lbl", totalGem_lbl);
     f.node("InAppPrompt", InAppPrompt, false);
 
-    for (const char* p : {"currentImg", "finalImg", "description", "item_name", "UpgradeBtn/amount"})
+    for (const char* p : {"currentImg", "finalImg", "currentLv/text", "finalLv/text", "description", "item_name",
+                          "UpgradeBtn/amount"})
         f.requirePath(std::string("**/UpgradePrompt/prompt/") + p);
     for (int n = 1; n <= kCounters; ++n)
         for (const char* p : {"upgradeArrow", "fillBar/fill", "fillBar/time", "instantUpGrade/amount", "notEnoughCoins",
@@ -260,7 +263,7 @@ void MarketStore_Counters::showLevel(int counter) {
                 stand->child(i)->setActive(int(i) < kBasketsShown[size_t(level - 1)]);
         }
     }
-    if (Node* lv = part(counter, "CounterData/level")) lv->setText("Lv " + std::to_string(level));
+    if (Node* lv = part(counter, "CounterData/level")) lv->setText(levelText(level));
 }
 
 void MarketStore_Counters::colourArrow(int counter, int coins) {
@@ -355,6 +358,9 @@ void MarketStore_Counters::counterUpgrade(Node* counter) {
         fin->sprite->size = {edge, edge};
         fin->transform.scale = {scale, scale, 1};
     }
+    // The same emoji grows by level, so the badges say which level each picture is.
+    if (Node* lv = promptPart("currentLv/text")) lv->setText(levelText(level));
+    if (Node* lv = promptPart("finalLv/text")) lv->setText(levelText(level + 1));
     if (Node* d = promptPart("description")) d->setText(upgradeDescription(n, level));
     if (Node* name = promptPart("item_name")) name->setText(countersName[size_t(n - 1)]);
     if (Node* amount = promptPart("UpgradeBtn/amount")) amount->setText(std::to_string(price));

@@ -124,6 +124,8 @@ TEST_F(MarketStoreCountersTest, UpgradingTheCarrotCounterWithFiftyCoins) {
     EXPECT_EQ(cur->sprite->id, "carrot");
     EXPECT_FLOAT_EQ(cur->transform.scale.x, 0.8f);
     EXPECT_EQ(at("UI Root/UpgradePrompt/prompt/finalImg")->sprite->size.x, 86.f);
+    EXPECT_EQ(text("UI Root/UpgradePrompt/prompt/currentLv/text"), "Lv 1");
+    EXPECT_EQ(text("UI Root/UpgradePrompt/prompt/finalLv/text"), "Lv 2");
     EXPECT_EQ(heard("promptInSound"), 1);
     EXPECT_EQ(MarketStore_Counters::currentCounterClicked, 1);
 
@@ -270,6 +272,8 @@ TEST_F(MarketStoreCountersTest, StoreAndCartUpgradedTwiceForGems) {
         host.setCallback(3000 + n, "1200");
         tapCounter(n);
         EXPECT_EQ(text("UI Root/UpgradePrompt/prompt/description"), n == 19 ? "Cart Capacity 15 to 20" : "");
+        EXPECT_EQ(text("UI Root/UpgradePrompt/prompt/currentLv/text"), "Lv 2");
+        EXPECT_EQ(text("UI Root/UpgradePrompt/prompt/finalLv/text"), "Lv 3");
         tapUpgrade();
         EXPECT_EQ(text(part(n, "instantUpGrade/amount")), "38");
         ASSERT_NE(host.last("setupNotification"), nullptr);
