@@ -8,6 +8,7 @@
 #include "market/CustomerGeneration.h"
 #include "market/MarketLevelState.h"
 #include "market/MarketStock.h"
+#include "market/MarketTutorialRules.h"
 #include "market/Market_DataHandler.h"
 #include "market/PlayerHandler.h"
 #include "market/cartHandling.h"
@@ -83,7 +84,7 @@ bool MarketAutopilot::act() {
 // the floor is closed the way a player closes it.
 bool MarketAutopilot::handlePrompts() {
     auto* game = market_GameplayHandling::instance;
-    for (const char* op : {"tut_Btn", "tut_Btn2"})
+    for (const char* op : {MarketTutorialRules::kNextOp, MarketTutorialRules::kCloseOp})
         if (Node* b = findButton(game->tutorial_panel, op)) return tap(b, "hint");
     if (game->target_panel && game->target_panel->activeInHierarchy())
         if (Node* b = findButton(game->target_panel, "targetBtn")) return tap(b, "target");
@@ -165,7 +166,10 @@ bool MarketAutopilot::chooseCounter() {
         return tap(c->node(), why);
     };
     // The tutorial lets one counter be tapped at a time.
-    if (!level.isCountersClickAble) return level.tutorialCounter && tapCounter(level.tutorialCounter, "highlighted");
+    if (!level.isCountersClickAble) {
+        countersDetail* highlighted = MarketTutorialRules::highlighted();
+        return highlighted && tapCounter(highlighted, "highlighted");
+    }
     // While the grass machine runs, taps would only queue behind it.
     if (player->isDropingGrass) return false;
     const bool idle = player->selectedCountersList.empty();

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "market/MarketLevelState.h"
+#include "market/MarketTutorialRules.h"
 #include "market/MarketStock.h"
 #include "market/Market_DataHandler.h"
 #include "market/customerHandler.h"
@@ -37,13 +38,13 @@ void CustomerGeneration::start() {
     MDH = findMarketData(engine());
     auto& level = MarketLevelState::current();
     level.isCanGenerate = true;
-    noOfCustomersOnScreen = level.isTutorial ? kOnScreenTutorial : kOnScreen;
+    noOfCustomersOnScreen = MarketTutorialRules::customersAtOnce(kOnScreen);
     currentCustomerOnScreen = 0;
     totalCustomerGenerated = 0;
     if (customerTemplates.empty()) logWarn("customerGenerator: no customer templates; nobody comes");
     randomNo = engine().random().range(0, int(customerTemplates.size()));
     // In the tutorial the sending waits until the first counter is stocked.
-    if (!level.isTutorial) startCustomers();
+    if (MarketTutorialRules::customersComeAtStart()) startCustomers();
 }
 
 void CustomerGeneration::startCustomers() { startSequence("sendCustomers", sendCustomers()); }

@@ -17,7 +17,6 @@ class CustomerGeneration : public Component {
 public:
     static CustomerGeneration* instance;
     static constexpr int kOnScreen = 4;
-    static constexpr int kOnScreenTutorial = 1;
     static constexpr int kShortestGap = 4, kLongestGap = 9;  // seconds between two customers sent
 
     std::vector<std::string> customerTemplates;  // prefab names

@@ -19,6 +19,7 @@ struct MarketLevelState {
     bool isAllCustomerDone = false;  // every planned customer has left
     bool isLevelOver = false;        // the level has ended
     bool isCanGenerate = true;       // customers may still be sent
+    // The tutorial's part of the level; MarketTutorialRules reads and writes it.
     bool isTutorial = false;         // the market tutorial runs in this level
     int levelCurrentEarnings = 0;
     int currentServeCustomer = 0;
@@ -27,6 +28,7 @@ struct MarketLevelState {
     std::vector<int> MarketStoreItemsCount_temp = std::vector<int>(kItems, 0);
     // The one counter the tutorial lets the player tap while the others are untappable.
     countersDetail* tutorialCounter = nullptr;
+    int tutorialStoreVisits = 0;     // the store room's openings in the tutorial
 
     // The level being played.
     static MarketLevelState& current();

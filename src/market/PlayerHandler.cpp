@@ -7,13 +7,12 @@
 #include "engine/Log.h"
 #include "market/MarketFlash.h"
 #include "market/MarketLevelState.h"
-#include "market/MarketNodes.h"
+#include "market/MarketTutorialRules.h"
 #include "market/cartHandling.h"
 #include "market/countersDetail.h"
 #include "market/waypointMover.h"
 #include "shell/SceneNodes.h"
 #include "shell/SoundController.h"
-#include "state/AlStateKey.h"
 
 namespace qm {
 
@@ -232,12 +231,7 @@ void PlayerHandler::resetBasketCounter(bool isFill, bool isCustomerPick, bool is
         basketCounter->CurrentQuantity = k + pickUpBasket;
         pickUpBasket = 0;
         setVisible(cloud, false);
-        auto& level = MarketLevelState::current();
-        if (level.isTutorial && AlStateKey::instance && AlStateKey::instance->isStoreTut == 1) {
-            AlStateKey::instance->isStoreTut = 0;
-            setTutorialHint(engine(), "Tut4", true);
-            level.tutorialCounter = countersDetail::find(engine(), countersDetail::kStore);
-        }
+        MarketTutorialRules::basketsFilled(engine());
     }
     if (isCustomerPick && ready) {
         for (size_t i = ready->childCount(); i-- > 0;)

@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "market/CustomerGeneration.h"
 #include "market/MarketLevelState.h"
-#include "market/MarketNodes.h"
+#include "market/MarketTutorialRules.h"
 #include "market/MarketStock.h"
 #include "market/Market_DataHandler.h"
 #include "market/PlayerHandler.h"
@@ -20,7 +20,6 @@
 #include "platform/KeyValueStore.h"
 #include "shell/SceneNodes.h"
 #include "shell/SoundController.h"
-#include "state/AlStateKey.h"
 
 namespace qm {
 
@@ -208,8 +207,7 @@ void countersDetail::onDestroy() {
 }
 
 void countersDetail::tap() {
-    auto& level = MarketLevelState::current();
-    if (!level.isCountersClickAble && level.tutorialCounter != this) {
+    if (!MarketTutorialRules::tappable(this)) {
         SoundController::play("counterTapSound");
         return;
     }
@@ -226,10 +224,7 @@ void countersDetail::tap() {
         // The counter the cart is heading for cannot be taken back this way.
         ph->dequeue(this);
     }
-    if (level.isTutorial) {
-        level.tutorialCounter = nullptr;
-        for (const char* hint : {"Tut3", "Tut4", "Tut9", "Tut11", "Tut13", "Tut14"}) setTutorialHint(engine(), hint, false);
-    }
+    MarketTutorialRules::counterTapped(engine());
     SoundController::play("counterTapSound");
 }
 
@@ -282,15 +277,10 @@ void countersDetail::PlayerFilledCounter() {
     } else if (!ph->selectedCountersList.empty()) {
         ph->dequeue(ph->isQueued(this) ? this : ph->firstQueued());
         if (isItemCounter()) refillFromCart();
-        auto& level = MarketLevelState::current();
         if ((counterNo == kReception || CurrentQuantity > 0) && !waitingCustomerList.empty() &&
             waitingCustomerList.front()->hasCountersToVisit())
             invoke("counterFillNowChkCustomerList", 0.3f, [this] { counterFillNowChkCustomerList(); });
-        if (level.isTutorial && counterNo == 1 && CurrentQuantity > 0) {
-            setTutorialHint(engine(), "Tut6_2", false);
-            level.tutorialCounter = nullptr;
-            if (CustomerGeneration::instance) CustomerGeneration::instance->startCustomers();
-        }
+        MarketTutorialRules::counterServed(engine(), *this);
     }
     isBasketDroped = false;
     ph->renumberLabels();

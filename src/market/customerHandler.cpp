@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "market/CustomerGeneration.h"
 #include "market/MarketLevelState.h"
-#include "market/MarketNodes.h"
+#include "market/MarketTutorialRules.h"
 #include "market/MarketStock.h"
 #include "market/Market_DataHandler.h"
 #include "market/PlayerHandler.h"
@@ -17,7 +17,6 @@
 #include "market/wayPointHolderCustomer.h"
 #include "market/waypointMoverCustomer.h"
 #include "shell/SceneNodes.h"
-#include "state/AlStateKey.h"
 #include "state/Operation.h"
 #include "state/SavedState.h"
 
@@ -113,14 +112,9 @@ void customerHandler::checkCustomerRequests() {
         mdh->custOrderNO.erase(mdh->custOrderNO.begin());
     }
     requestedItemNo = orders;
-    if (MarketLevelState::current().isTutorial) {
-        AlStateKey* keys = AlStateKey::instance;
-        for (int o = 0; o < orders; ++o) {
-            const bool first = keys && keys->isOrderFirst == 1;
-            if (keys) keys->isOrderFirst = 0;
-            if (countersDetail* c = countersDetail::find(engine(), first ? 1 : 7))
-                selectedCountersList.push_back(c);
-        }
+    if (MarketTutorialRules::runs()) {
+        for (int n : MarketTutorialRules::requestedCounters(orders))
+            if (countersDetail* c = countersDetail::find(engine(), n)) selectedCountersList.push_back(c);
         requestedItemNo = 0;
         return;
     }
@@ -156,7 +150,7 @@ float customerHandler::patienceAfterItem(float patience) {
 
 void customerHandler::update(float dt) {
     const auto& level = MarketLevelState::current();
-    if (!iswaiting || level.isStopEverything || level.isTutorial) return;
+    if (!iswaiting || level.isStopEverything || !MarketTutorialRules::patienceDrops()) return;
     if (currentTime > 0 && !level.isLevelOver) {
         currentTime -= dt / kPatienceSeconds;
         refreshHearts();
@@ -231,7 +225,7 @@ void customerHandler::payAtReception() {
     isOrderCompleted = true;
     countersDetail* reception = firstCounter();
     leaveCounterAndWalkOn(reception);
-    if (level.isTutorial) setTutorialHint(engine(), "Tut10", true);
+    MarketTutorialRules::customerPaid(engine());
     if (reception && reception->waitingCustomerList.empty())
         if (PlayerHandler* ph = PlayerHandler::instance) ph->OnClick_counter();
 }
@@ -274,14 +268,7 @@ void customerHandler::leaveCounterAndWalkOn(countersDetail* at) {
 void customerHandler::moveOnToNextCounter() {
     countersDetail* at = firstCounter();
     leaveCounterAndWalkOn(at);
-    countersDetail* next = firstCounter();
-    auto& level = MarketLevelState::current();
-    AlStateKey* keys = AlStateKey::instance;
-    if (level.isTutorial && next && next->counterNo != countersDetail::kReception && keys && keys->isOrderTutorial == 1) {
-        keys->isOrderTutorial = 0;
-        setTutorialHint(engine(), "Tut8", true);
-        engine().timeScale = 0;
-    }
+    MarketTutorialRules::customerMovesOn(engine(), firstCounter());
 }
 
 void customerHandler::showRequest(countersDetail* next) {

@@ -7,7 +7,7 @@
 #include "engine/Fields.h"
 #include "engine/Log.h"
 #include "market/MarketLevelState.h"
-#include "market/MarketNodes.h"
+#include "market/MarketTutorialRules.h"
 #include "market/MarketStock.h"
 #include "market/Market_DataHandler.h"
 #include "market/PlayerHandler.h"
@@ -26,7 +26,6 @@
 #include "shell/SceneNodes.h"
 #include "shell/SoundController.h"
 #include "shell/changeRandomBGSOUND.h"
-#include "state/AlStateKey.h"
 #include "state/GameOutbound.h"
 #include "state/ItemStock.h"
 #include "state/SavedState.h"
@@ -42,9 +41,6 @@ constexpr double kEarningsLabelDelay = 0.6;
 constexpr double kStockViewHide = 0.3;
 constexpr float kPromptRowY = -70.f;
 constexpr float kPointerAbove = 115.f;  // UI units above a counter's centre, clear of its sign
-// From "Tut7" on, a hint's next button also hides the hint before it.
-constexpr size_t kFirstPairedHint = 7;
-constexpr int kCarrot = 1, kBanana = 7;
 const Color kLockedTint{0.45f, 0.45f, 0.45f, 0.7f};
 const Color kOpenTint{1, 1, 1, 1};
 
@@ -107,9 +103,7 @@ void market_GameplayHandling::describe(Fields& f) {
     }
     for (int n = 1; n <= kCounters; ++n) f.requirePath("Counters/counter" + std::to_string(n));
     for (const char* clip : {"level_complete", "scale2"}) f.requireClip(clip);
-    for (const std::string& hint : tutorialHints()) f.requirePath("./tutorial_panel/" + hint);
-    for (const char* part : {"Tut13/Tut/blackScreen", "Tut13/Arrow", "Tut13/Arrow2"})
-        f.requirePath(std::string("./tutorial_panel/") + part);
+    for (const std::string& part : MarketTutorialRules::sceneParts()) f.requirePath("./tutorial_panel/" + part);
 }
 
 void market_GameplayHandling::ops(Ops& o) {
@@ -125,8 +119,8 @@ void market_GameplayHandling::ops(Ops& o) {
     o.add("subItemFromCart", [this](Node* n) { subItemFromCart(n); });
     o.add("cross_Prompt", [this](Node* n) { cross_Prompt(n); });
     o.add("WV_Win_btn", [this](Node*) { WV_Win_btn(); });
-    o.add("tut_Btn", [this](Node* n) { tut_Btn(n); });
-    o.add("tut_Btn2", [this](Node* n) { tut_Btn2(n); });
+    o.add(MarketTutorialRules::kNextOp, [this](Node* n) { MarketTutorialRules::nextButton(engine(), n); });
+    o.add(MarketTutorialRules::kCloseOp, [this](Node* n) { MarketTutorialRules::closeButton(engine(), n); });
     o.add("enableRateUs", [this](Node*) { enableRateUs(); });
     o.add("startGame", [this](Node*) { startGame(); });
     o.add("timerTick", [this](Node*) { timerTick(); });
@@ -146,10 +140,8 @@ bool market_GameplayHandling::isItemUnlock(int itemNo) const { return qm::isItem
 
 void market_GameplayHandling::awake() {
     instance = this;
-    auto& level = MarketLevelState::current();
-    level.reset();
-    KeyValueStore* s = store();
-    level.isTutorial = s && getFlag(*s, keys::isTutorial_MarketActive);
+    MarketLevelState::current().reset();
+    MarketTutorialRules::levelOpens(store());
 }
 
 void market_GameplayHandling::onDestroy() {
@@ -173,7 +165,7 @@ void market_GameplayHandling::start() {
     resetCurrentEarnLabel();
     showOwnedCounters();
 
-    if (level.isTutorial) giveTutorialStock();
+    MarketTutorialRules::stockTheStore(engine(), MDH);
     if (KeyValueStore* s = store()) {
         level.MarketStoreItemsCount_temp = ItemStock::marketStore.read(*s);
     }
@@ -183,10 +175,10 @@ void market_GameplayHandling::start() {
         for (auto& hint : tutorial_panel->children()) hint->setActive(false);
 
     level.isCountersClickAble = false;
-    if (level.isTutorial) {
+    if (MarketTutorialRules::runs()) {
         // The tutorial level runs without a target prompt or a clock.
         setShown(tutorial_panel, true);
-        setTutorialHint(engine(), "Tut2", true);
+        MarketTutorialRules::levelStarts(engine());
         setShown(pauseBtnObj, false);
         setShown(StoreBtnObj, false);
         setShown(timerObj, false);
@@ -358,23 +350,12 @@ void market_GameplayHandling::openMarketStore() {
     openPrompt(*this, MarketStore_panel);
     for (int n = 1; n <= kItems; ++n) refreshStoreItem(n);
     refreshCartCapacity();
-    auto& level = MarketLevelState::current();
-    if (level.isTutorial) {
-        ++marketStoreOpen;
-        if (marketStoreOpen == 1) {
-            // The first visit loads carrots only.
-            for (int n = 2; n <= kItems; ++n)
-                if (Node* s = storeItem(n)) {
-                    if (s->button) s->button->interactable = false;
-                    showScenePart(s, "plus", false);
-                }
-            setTutorialHint(engine(), "Tut4", false);
-            setTutorialHint(engine(), "Tut5", true);
-        } else {
-            setTutorialHint(engine(), "Tut11", false);
-            setTutorialHint(engine(), "Tut12", true);
+    MarketTutorialRules::storeOpened(engine());
+    for (int n = 1; n <= kItems; ++n)
+        if (Node* s = storeItem(n); s && !MarketTutorialRules::storeOffers(n)) {
+            if (s->button) s->button->interactable = false;
+            showScenePart(s, "plus", false);
         }
-    }
 }
 
 void market_GameplayHandling::addItemToCart(Node* item) {
@@ -390,17 +371,7 @@ void market_GameplayHandling::addItemToCart(Node* item) {
         PH->resetPlayerCartImage();
         playNodeAnimation(engine(), s, "tap");
         SoundController::play("itemPlusSound");
-        if (level.isTutorial) {
-            Node* tut5 = engine().find("UI Root/tutorial_panel/Tut5");
-            if (tut5 && tut5->activeSelf()) {
-                setTutorialHint(engine(), "Tut5", false);
-                setTutorialHint(engine(), "Tut6", true);
-            } else if (marketStoreOpen > 1 && cart->countOf(kBanana) > 0) {
-                setTutorialHint(engine(), "Tut13/Tut/blackScreen", false);
-                setTutorialHint(engine(), "Tut13/Arrow2", true);
-                setTutorialHint(engine(), "Tut13/Arrow", false);
-            }
-        }
+        MarketTutorialRules::itemLoaded(engine(), *cart);
         return;
     }
     playNodeAnimation(engine(), s, "scale2");
@@ -408,8 +379,8 @@ void market_GameplayHandling::addItemToCart(Node* item) {
 }
 
 void market_GameplayHandling::subItemFromCart(Node* item) {
+    if (!MarketTutorialRules::unloadAllowed()) return;
     auto& level = MarketLevelState::current();
-    if (level.isTutorial) return;
     const int n = itemNumberOf(item);
     cartHandling* cart = PH ? PH->CH : nullptr;
     Node* c = n ? cartItem(n) : item;
@@ -427,8 +398,8 @@ void market_GameplayHandling::subItemFromCart(Node* item) {
 }
 
 void market_GameplayHandling::cross_Prompt(Node* button) {
-    auto& level = MarketLevelState::current();
-    if (level.isTutorial && !tutorialCartLoaded()) {
+    cartHandling* cart = PH ? PH->CH : nullptr;
+    if (!MarketTutorialRules::mayLeaveStore(cart)) {
         // Leaving without what the hint asks for would leave no counter to tap.
         playNodeAnimation(engine(), button, "scale2");
         SoundController::play("errorSound");
@@ -436,21 +407,8 @@ void market_GameplayHandling::cross_Prompt(Node* button) {
     }
     if (PH && PH->WPM) PH->WPM->Suspend(false);  // the cart leaves the store
     if (MarketStore_panel) closePrompt(*this, MarketStore_panel);
-    if (level.isTutorial) {
-        if (marketStoreOpen == 1) {
-            setTutorialHint(engine(), "Tut6", false);
-            setTutorialHint(engine(), "Tut6_2", true);
-            level.tutorialCounter = counterAt(1);
-        } else if (PH && PH->CH && PH->CH->countOf(kBanana) > 0) {
-            // Bananas loaded while "Tut12" was still up finish its step too.
-            setTutorialHint(engine(), "Tut12", false);
-            setTutorialHint(engine(), "Tut13", false);
-            setTutorialHint(engine(), "Tut14", true);
-            level.tutorialCounter = counterAt(kBanana);
-        }
-        return;
-    }
-    level.isCountersClickAble = true;
+    MarketTutorialRules::storeLeft(engine(), cart);
+    if (MarketTutorialRules::leavingStoreOpensCounters()) MarketLevelState::current().isCountersClickAble = true;
 }
 
 // The stock view
@@ -519,8 +477,7 @@ void market_GameplayHandling::checkForLevelOver() {
     cancelInvoke("timerTick");
     setShown(LevelOverPanel, true);
     KeyValueStore* s = store();
-    if (s) setFlag(*s, keys::isTutorial_MarketActive, false);
-    level.isTutorial = false;
+    MarketTutorialRules::levelEnds(s);
     for (Node* panel : {tutorial_panel, MarketStore_panel, MarketStoreBtn_panel, pause_Panel}) setShown(panel, false);
     const bool win = won();
     showResult(win);
@@ -604,87 +561,9 @@ void market_GameplayHandling::WV_Win_reward() {
 
 // The market tutorial
 
-const std::vector<std::string>& market_GameplayHandling::tutorialHints() {
-    static const std::vector<std::string> hints = {"Tut1", "Tut2",  "Tut3",  "Tut4",  "Tut5",  "Tut6",  "Tut6_2", "Tut7",
-                                                   "Tut8", "Tut9", "Tut10", "Tut11", "Tut12", "Tut13", "Tut14"};
-    return hints;
-}
-
-namespace {
-
-// A hint's buttons sit on its card, so the hint is the button's grandparent; its place in the
-// order, or -1 for a button that is not on a hint.
-int hintIndexOf(const Node* button) {
-    const Node* hint = button && button->parent() ? button->parent()->parent() : nullptr;
-    if (!hint) return -1;
-    const auto& hints = market_GameplayHandling::tutorialHints();
-    auto it = std::find(hints.begin(), hints.end(), hint->name);
-    return it == hints.end() ? -1 : int(it - hints.begin());
-}
-
-std::string nameOf(const Node* n) { return n ? n->path() : std::string("a button"); }
-
-} // namespace
-
-void market_GameplayHandling::tut_Btn(Node* button) {
-    const int i = hintIndexOf(button);
-    if (i < 0) {
-        logWarn("market tutorial: " + nameOf(button) + " is not on a hint card; nothing happens");
-        return;
-    }
-    const auto& hints = tutorialHints();
-    SoundController::play("uibuttonClickSound");
-    setTutorialHint(engine(), hints[size_t(i)], false);
-    if (size_t(i) >= kFirstPairedHint) setTutorialHint(engine(), hints[size_t(i) - 1], false);
-    if (size_t(i) + 1 < hints.size()) setTutorialHint(engine(), hints[size_t(i) + 1], true);
-    if (hints[size_t(i)] == "Tut2") MarketLevelState::current().tutorialCounter = counterAt(countersDetail::kBaskets);
-}
-
-void market_GameplayHandling::tut_Btn2(Node* button) {
-    const int i = hintIndexOf(button);
-    // A pausing hint must never leave the game stopped, wherever its button sits.
-    engine().timeScale = 1;
-    if (i < 0) {
-        logWarn("market tutorial: " + nameOf(button) + " is not on a hint card; only the game speed is restored");
-        return;
-    }
-    SoundController::play("uibuttonClickSound");
-    setTutorialHint(engine(), tutorialHints()[size_t(i)], false);
-}
-
-// The tutorial's customers ask for a carrot first and bananas after it. The farm's first truck
-// normally brings both; a store without them would leave the tutorial with nothing to sell, so
-// the missing units are given.
-void market_GameplayHandling::giveTutorialStock() {
-    KeyValueStore* s = store();
-    if (!s || !MDH) return;
-    const int orders = std::max(0, MDH->customerWithOrder1) + 2 * std::max(0, MDH->customerWithOrder2) +
-                       3 * std::max(0, MDH->customerWithOrder3);
-    const std::vector<int> stock = ItemStock::marketStore.read(*s);
-    for (auto [item, needed] : {std::pair{kCarrot, std::min(orders, 1)}, std::pair{kBanana, orders - 1}}) {
-        const int missing = needed - stock[size_t(item - 1)];
-        if (missing <= 0) continue;
-        logInfo("market tutorial: the store holds " + std::to_string(stock[size_t(item - 1)]) + " of item " +
-                std::to_string(item) + ", its customers ask for " + std::to_string(needed) + "; " +
-                std::to_string(missing) + " given");
-        changeSavedStock(engine(), item, missing);
-    }
-}
-
-// What the store visit is for: a carrot on the first one, a banana on every later one. A visit
-// that cannot load it (none left, or no room) lets the player go.
-bool market_GameplayHandling::tutorialCartLoaded() const {
-    const cartHandling* cart = PH ? PH->CH : nullptr;
-    if (!cart) return true;
-    const int item = marketStoreOpen <= 1 ? kCarrot : kBanana;
-    return cart->countOf(item) > 0 || cart->isFull() ||
-           MarketLevelState::current().MarketStoreItemsCount_temp[size_t(item - 1)] <= 0;
-}
-
 void market_GameplayHandling::placeTutorialPointer() {
     if (!tutorialPointer) return;
-    const auto& level = MarketLevelState::current();
-    const countersDetail* target = level.isTutorial ? level.tutorialCounter : nullptr;
+    const countersDetail* target = MarketTutorialRules::pointedAt();
     const bool storeOpen = MarketStore_panel && MarketStore_panel->activeSelf();
     const bool shown = target && target->node()->activeInHierarchy() && !storeOpen;
     if (tutorialPointer->activeSelf() != shown) tutorialPointer->setActive(shown);

@@ -46,7 +46,6 @@ public:
     Node* tutorialPointer = nullptr;  // hovers over the counter the tutorial highlights
     bool isLevelComplete = false;
     bool is_reward_double = false;
-    int marketStoreOpen = 0;
     double rateUsDelay = 4.0;
 
     void describe(Fields& f) override;
@@ -69,8 +68,6 @@ public:
     void subItemFromCart(Node* item);
     void cross_Prompt(Node* button);
     void WV_Win_btn();
-    void tut_Btn(Node* button);
-    void tut_Btn2(Node* button);
 
     // Called by the floor
     void openMarketStore();
@@ -89,8 +86,6 @@ public:
 
     // Item number from a store or cart item's object (or a part of it) named "item" + N; 0 if none.
     static int itemNumberOf(const Node* n);
-    // The tutorial hints in their order under the tutorial panel.
-    static const std::vector<std::string>& tutorialHints();
 
 private:
     Task targetSequence();
@@ -107,9 +102,6 @@ private:
     KeyValueStore* store() const;
     int levelType() const;
     countersDetail* counterAt(int n) const;  // null when the scene lacks it
-    // Tutorial
-    void giveTutorialStock();
-    bool tutorialCartLoaded() const;
     void placeTutorialPointer();
 };
 

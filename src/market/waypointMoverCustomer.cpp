@@ -5,13 +5,12 @@
 #include "engine/Log.h"
 #include "market/CustomerGeneration.h"
 #include "market/MarketLevelState.h"
-#include "market/MarketNodes.h"
+#include "market/MarketTutorialRules.h"
 #include "market/PlayerHandler.h"
 #include "market/countersDetail.h"
 #include "market/customerHandler.h"
 #include "market/wayPointHolderCustomer.h"
 #include "shell/SceneNodes.h"
-#include "state/AlStateKey.h"
 
 namespace qm {
 
@@ -119,24 +118,12 @@ void waypointMoverCustomer::arriveAtCounter(bool walkToPlace) {
     size_t index = 0;
     while (index < CD->waitingCustomerList.size() && CD->waitingCustomerList[index] != CH) ++index;
     const bool first = index == 0;
-    auto& level = MarketLevelState::current();
     if (CD->counterNo == countersDetail::kBaskets) {
         CH->face(first ? Facing::kIdle : Facing::kFilling);
-        if (level.isTutorial) {
-            AlStateKey* keys = AlStateKey::instance;
-            if (keys && keys->isBasketTutorial == 1) {
-                keys->isBasketTutorial = 0;
-                setTutorialHint(engine(), "Tut7", true);
-                engine().timeScale = 0;
-            }
-            setTutorialHint(engine(), "Tut10", false);
-        }
+        MarketTutorialRules::customerAtBaskets(engine());
     } else if (CD->counterNo == countersDetail::kReception) {
         CH->face(first ? Facing::kFilling : Facing::kIdle);
-        if (level.isTutorial) {
-            level.tutorialCounter = CD;
-            setTutorialHint(engine(), "Tut9", true);
-        }
+        MarketTutorialRules::customerAtReception(engine(), CD);
     } else {
         CH->face(Facing::kAtCounter);
     }
@@ -165,14 +152,10 @@ Task waypointMoverCustomer::service(countersDetail* at) {
         co_return;
     }
     CH->face(facingAt(at, true));
-    auto& level = MarketLevelState::current();
     if (at->isItemCounter()) {
         if (at->CurrentQuantity <= 0) {
             CH->startWaiting();
-            if (level.isTutorial) {
-                setTutorialHint(engine(), "Tut11", true);
-                level.tutorialCounter = countersDetail::find(engine(), countersDetail::kStore);
-            }
+            MarketTutorialRules::customerFindsShelfEmpty(engine());
             co_return;
         }
         playNodeAnimation(engine(), CH->custImg, "pick");

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
 #include "MarketFixture.h"
+#include "market/MarketTutorialRules.h"
 #include "market/cartHandling.h"
 
 using namespace qm;
@@ -24,12 +26,12 @@ protected:
     Node* panel() { return eng->find("UI Root/tutorial_panel"); }
     std::set<std::string> shownHints() {
         std::set<std::string> names;
-        for (const std::string& h : market_GameplayHandling::tutorialHints())
+        for (const std::string& h : MarketTutorialRules::hints())
             if (shown("UI Root/tutorial_panel/" + h)) names.insert(h);
         return names;
     }
     void showOnly(const std::set<std::string>& hints) {
-        for (const std::string& h : market_GameplayHandling::tutorialHints())
+        for (const std::string& h : MarketTutorialRules::hints())
             eng->find("UI Root/tutorial_panel/" + h)->setActive(hints.count(h) > 0);
     }
 };
@@ -49,7 +51,7 @@ TEST_F(MarketTutorial, HintCardsCarryTheButtonsTheirStepsNeed) {
     openTutorial();
     const std::map<std::string, std::string> expected = {{"Tut1", "tut_Btn"},   {"Tut2", "tut_Btn"},  {"Tut7", "tut_Btn2"},
                                                          {"Tut8", "tut_Btn2"},  {"Tut10", "tut_Btn2"}, {"Tut12", "tut_Btn"}};
-    const auto& hints = market_GameplayHandling::tutorialHints();
+    const auto& hints = MarketTutorialRules::hints();
     for (size_t i = 0; i < hints.size(); ++i) {
         Node* hint = panel()->child(i);
         ASSERT_NE(hint, nullptr);
@@ -100,15 +102,46 @@ TEST_F(MarketTutorial, CloseButtonsHideTheirHintAndRestoreTheGameSpeed) {
     }
 }
 
+// The hints that explain a customer's walk stop the whole floor, once a run, until closed. Closing
+// leaves counter taps as they were: the tutorial hands them out through its highlight.
+TEST_F(MarketTutorial, WalkHintsFreezeTheFloorOnceARunUntilClosed) {
+    openTutorial();
+    MarketTutorialRules::customerMovesOn(*eng, counter(16));
+    EXPECT_EQ(shownHints().count("Tut8"), 0u) << "a customer on its way to pay needs no hint";
+    struct Case {
+        const char* hint;
+        std::function<void()> happens;
+    } cases[] = {
+        {"Tut7", [&] { MarketTutorialRules::customerAtBaskets(*eng); }},
+        {"Tut8", [&] { MarketTutorialRules::customerMovesOn(*eng, counter(1)); }},
+    };
+    for (const Case& c : cases) {
+        showOnly({});
+        c.happens();
+        EXPECT_EQ(shownHints(), std::set<std::string>{c.hint});
+        EXPECT_EQ(eng->timeScale, 0.f) << c.hint;
+        EXPECT_TRUE(level().isStopEverything) << c.hint;
+        EXPECT_FALSE(level().isCountersClickAble) << c.hint;
+        tap(std::string("UI Root/tutorial_panel/") + c.hint + "/card/tut_Btn2");
+        EXPECT_TRUE(shownHints().empty()) << c.hint;
+        EXPECT_EQ(eng->timeScale, 1.f) << c.hint;
+        EXPECT_FALSE(level().isStopEverything) << c.hint;
+        EXPECT_FALSE(level().isCountersClickAble) << c.hint;
+        c.happens();
+        EXPECT_TRUE(shownHints().empty()) << c.hint << " a second time in the run";
+        EXPECT_EQ(eng->timeScale, 1.f) << c.hint << " a second time in the run";
+    }
+}
+
 TEST_F(MarketTutorial, AButtonOffTheHintCardsIsLoggedAndChangesNothing) {
     openTutorial();
     showOnly({"Tut3"});
     LogCapture log;
     for (Node* stray : {eng->find("UI Root/tutorial_panel/Tut3/card"), eng->find("UI Root/pause_btn"), (Node*)nullptr}) {
-        controller()->tut_Btn(stray);
+        MarketTutorialRules::nextButton(*eng, stray);
         EXPECT_EQ(shownHints(), std::set<std::string>{"Tut3"});
         eng->timeScale = 0;
-        controller()->tut_Btn2(stray);
+        MarketTutorialRules::closeButton(*eng, stray);
         EXPECT_EQ(shownHints(), std::set<std::string>{"Tut3"});
         EXPECT_EQ(eng->timeScale, 1.f) << "a close button never leaves the game stopped";
     }
