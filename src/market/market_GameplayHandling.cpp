@@ -130,10 +130,6 @@ KeyValueStore* market_GameplayHandling::store() const { return engine().service<
 
 int market_GameplayHandling::levelType() const { return MDH ? MDH->levelTargetType : 0; }
 
-countersDetail* market_GameplayHandling::counterAt(int n) const {
-    return n >= 1 && n <= int(AllCounters.size()) ? AllCounters[size_t(n - 1)] : nullptr;
-}
-
 int market_GameplayHandling::selectedLevel() const { return MDH ? MDH->selectedLevel() : LevelsHandling::selectedLevel; }
 
 bool market_GameplayHandling::isItemUnlock(int itemNo) const { return qm::isItemUnlock(engine(), itemNo); }
@@ -351,11 +347,12 @@ void market_GameplayHandling::openMarketStore() {
     for (int n = 1; n <= kItems; ++n) refreshStoreItem(n);
     refreshCartCapacity();
     MarketTutorialRules::storeOpened(engine());
-    for (int n = 1; n <= kItems; ++n)
-        if (Node* s = storeItem(n); s && !MarketTutorialRules::storeOffers(n)) {
-            if (s->button) s->button->interactable = false;
-            showScenePart(s, "plus", false);
-        }
+    for (int n = 1; n <= kItems; ++n) {
+        Node* s = MarketTutorialRules::storeOffers(n) ? nullptr : storeItem(n);
+        if (!s) continue;
+        if (s->button) s->button->interactable = false;
+        showScenePart(s, "plus", false);
+    }
 }
 
 void market_GameplayHandling::addItemToCart(Node* item) {

@@ -101,7 +101,6 @@ private:
     Node* cartItem(int itemNo) const;
     KeyValueStore* store() const;
     int levelType() const;
-    countersDetail* counterAt(int n) const;  // null when the scene lacks it
     void placeTutorialPointer();
 };
 
