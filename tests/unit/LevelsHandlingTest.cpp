@@ -409,7 +409,7 @@ TEST_F(LevelsHandlingTest, ReturningFromAMarketLevelOpensTheScreenAtOnce) {
 
 TEST_F(LevelsHandlingTest, ThePlayBuildingOpensTheLevelScreen) {
     openHome();
-    tap("Farm/play");
+    tap("MarketHandling/play");
     EXPECT_TRUE(shown("UI Root/LevelScreen_panel"));
 }
 
