@@ -1,5 +1,6 @@
 #include "app/Game.h"
 #include "engine/ComponentRegistry.h"
+#include "farm/FarmComponents.h"
 #include "market/MarketComponents.h"
 #include "progression/ProgressionComponents.h"
 #include "shell/ShellComponents.h"
@@ -12,6 +13,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registerStateComponents(registry);
     registerShellComponents(registry);
     registerMarketComponents(registry);
+    registerFarmComponents(registry);
     registerStoreComponents(registry);
     registerProgressionComponents(registry);
 }

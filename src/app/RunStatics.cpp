@@ -1,6 +1,7 @@
 #include "app/RunStatics.h"
 
 #include "farm/Farm_UIHandling.h"
+#include "farm/cameraMovement.h"
 #include "market/CustomerGeneration.h"
 #include "market/MarketLevelState.h"
 #include "market/PlayerHandler.h"
@@ -17,6 +18,10 @@ void resetRunStatics(int level) {
     MarketStore_Counters::currentCounterClicked = 0;
     Farm_UIHandling::isfromStore = false;
     MarketLevelState::current().reset();
+    cameraMovement::isStopCameraFun = cameraMovement::isClickableOnly = cameraMovement::isMoveCameraManually = false;
+    cameraMovement::target_position = {};
+    cameraMovement::tutorialCamSpeed = 1;
+    cameraMovement::current = nullptr;
 
     AlStateKey::instance = nullptr;
     SoundController::Static = nullptr;

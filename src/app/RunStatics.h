@@ -13,10 +13,13 @@ namespace qm {
 //   MarketStore_Counters::currentCounterClicked  the counter the upgrade prompt is for
 //   Farm_UIHandling::isfromStore    the farm is entered from the counter store
 //   MarketLevelState::current()     the running market level's values
+//   cameraMovement's switches       isStopCameraFun, isClickableOnly, isMoveCameraManually,
+//                                   target_position, tutorialCamSpeed
 // Single-instance handles, set by their component's awake and cleared by its onDestroy, are
 // cleared too, so nothing can reach a component of an earlier run:
 //   AlStateKey::instance, SoundController::Static, Farm_UIHandling::FUM,
-//   market_GameplayHandling::instance, CustomerGeneration::instance, PlayerHandler::instance
+//   market_GameplayHandling::instance, CustomerGeneration::instance, PlayerHandler::instance,
+//   cameraMovement::current
 void resetRunStatics(int level);
 
 } // namespace qm

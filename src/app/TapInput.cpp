@@ -1,6 +1,7 @@
 #include "app/TapInput.h"
 
 #include "engine/Engine.h"
+#include "farm/cameraMovement.h"
 
 namespace qm {
 
@@ -9,10 +10,20 @@ bool screenPointFor(Engine& eng, Node* n, Vec2& out, std::string* why) {
         if (why) *why = n->path() + " is not shown";
         return false;
     }
-    if (!n->isUI()) {
-        Vec2 p = eng.screenPositionOf(n);
-        if (p.x < 0 || p.y < 0 || p.x > float(eng.screen.width) || p.y > float(eng.screen.height)) {
-            Vec3 wp = n->worldPosition();
+    if (!n->isUI() && !eng.screen.inGameArea(eng.screenPositionOf(n))) {
+        Vec3 wp = n->worldPosition();
+        if (cameraMovement* cam = cameraMovement::current) {
+            // The farm camera: a player's pan, which stops at the map's edges.
+            if (!cameraMovement::isFree()) {
+                if (why) *why = "the farm camera is frozen (a prompt is open), so " + n->path() + " cannot be brought into view";
+                return false;
+            }
+            eng.camera.position = cam->clamped(wp.xy());
+            if (!eng.screen.inGameArea(eng.screenPositionOf(n))) {
+                if (why) *why = n->path() + " cannot be reached: the camera stops at the map's edge before it comes into view";
+                return false;
+            }
+        } else {
             eng.camera.position = {wp.x, wp.y};
         }
     }
@@ -33,7 +44,12 @@ bool tapReaches(Node* hit, Node* target) {
 bool tapNode(Engine& eng, Node* n, std::string* why) {
     Vec2 p;
     if (!screenPointFor(eng, n, p, why)) return false;
-    Node* hit = eng.hitTest(p);
+    bool overUI = false;
+    Node* hit = eng.hitTest(p, &overUI);
+    if (!overUI && cameraMovement::current && !cameraMovement::tapsWork()) {
+        if (why) *why = "the farm camera is frozen (a prompt is open): a tap on " + n->path() + " reaches nothing";
+        return false;
+    }
     if (!tapReaches(hit, n)) {
         if (why)
             *why = "the tap at (" + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + ") reaches " +

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
+#include "farm/cameraMovement.h"
 #include "platform/KeyValueStore.h"
 #include "platform/StateHelpers.h"
 #include "state/StateKeys.h"
@@ -28,6 +29,7 @@ bool farmTutorialRuns(Engine& engine) {
 
 void Farm_UIHandling::describe(Fields& f) {
     f.node("setting_panel", setting_panel);
+    f.nodes("Tutorial_ObjectOrder", Tutorial_ObjectOrder);
 }
 
 void Farm_UIHandling::ops(Ops& o) {
@@ -105,6 +107,7 @@ void Farm_UIHandling::cross_Prompt(Node* button) {
     }
     crossedPrompt = panel;
     closePrompt(*this, panel);
+    cameraMovement::isStopCameraFun = false;
 }
 
 } // namespace qm

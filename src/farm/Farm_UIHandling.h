@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/Component.h"
 
 namespace qm {
@@ -13,6 +15,9 @@ public:
 
     Node* setting_panel = nullptr;
     Node* crossedPrompt = nullptr;  // the prompt closed last by its close button
+    // The farm tutorial's tap targets: entry k is the one object a world tap may reach while
+    // "clickedObjectNo" is k.
+    std::vector<Node*> Tutorial_ObjectOrder;
 
     void describe(Fields& f) override;
     void ops(Ops& o) override;

@@ -2,13 +2,11 @@
 
 #include "engine/ComponentRegistry.h"
 #include "progression/LevelsHandling.h"
-#include "progression/PlayBuildingTap.h"
 
 namespace qm {
 
 void registerProgressionComponents(ComponentRegistry& r) {
     r.add<LevelsHandling>("LevelsHandling");
-    r.add<PlayBuildingTap>("PlayBuildingTap");
 }
 
 } // namespace qm

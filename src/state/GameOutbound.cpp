@@ -34,6 +34,9 @@ void FarmTutorialOutbound::resetTutorial(bool colliderActive, bool advance) {
            (colliderActive ? "" : " (colliders off)"));
 }
 
+void FarmTutorialOutbound::hideArrow() {}  // asked at every glide: not worth a line
+void FarmTutorialOutbound::resetArrow() { notYet("farm tutorial arrow placed at the camera's target"); }
+
 GameOutbound& outbound(const Engine& engine) {
     if (GameOutbound* door = engine.service<GameOutbound>()) return *door;
     warnOnce("outbound: this engine has no outbound door; every call goes to a stand-in");

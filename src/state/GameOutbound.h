@@ -57,6 +57,10 @@ public:
     virtual ~FarmTutorialOutbound() = default;
     // A farm feature did what the current step asks (advance) or asks for the step again.
     virtual void resetTutorial(bool colliderActive, bool advance);
+    // The farm camera glides to the tutorial's target: the arrow hides on the way and is put
+    // at the target on arrival.
+    virtual void hideArrow();
+    virtual void resetArrow();
 };
 
 class GameOutbound {

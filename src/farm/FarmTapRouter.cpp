@@ -1,0 +1,121 @@
+#include "farm/FarmTapRouter.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "farm/FarmTapRoute.h"
+#include "farm/Farm_UIHandling.h"
+#include "farm/cameraMovement.h"
+#include "platform/KeyValueStore.h"
+#include "platform/StateHelpers.h"
+#include "progression/LevelsHandling.h"
+#include "shell/SceneNodes.h"
+#include "shell/SoundController.h"
+#include "state/StateKeys.h"
+
+namespace qm {
+
+namespace {
+constexpr const char* kLevelScreenOwner = "UI Root";
+constexpr const char* kDecorations = "GamePlay";  // carries the decorations' handler
+constexpr const char* kTruck = "GamePlay/TruckHandling";
+constexpr const char* kShip = "ShipHandling";
+} // namespace
+
+bool FarmTapRouter::callOn(Node* target, const std::string& op, Node* arg, const char* what) {
+    if (target)
+        for (size_t i = 0; i < target->components().size(); ++i)
+            if (target->components()[i]->callOp(op, arg)) return true;
+    logInfo(std::string("farm tap: ") + what + " has no " + op + " yet" +
+            (target ? " on " + target->path() : std::string(" (no object)")));
+    return false;
+}
+
+bool FarmTapRouter::tapAllowed(Engine& engine, const Node* obj) {
+    KeyValueStore* store = engine.service<KeyValueStore>();
+    bool tutorial = store && getFlag(*store, keys::isTutorialActive);
+    if (!tutorial) return true;
+    const auto* order = Farm_UIHandling::FUM ? &Farm_UIHandling::FUM->Tutorial_ObjectOrder : nullptr;
+    // A farm scene without the tutorial's list of targets has no tutorial to lead the player
+    // through it, so the farm stays open rather than locked for every new player.
+    if (!order || order->empty()) {
+        logDebug("farm tap: the farm scene gives no Tutorial_ObjectOrder; the tutorial does not narrow taps");
+        return true;
+    }
+    return farmTapAllowed(true, *order, store->getInt(keys::clickedObjectNo, 0), obj);
+}
+
+void FarmTapRouter::checkFunOnClickedObject(cameraMovement& cam, Node* obj) {
+    if (!obj) return;
+    Engine& eng = cam.engine();
+    FarmTap route = farmTapRoute(obj, tapAllowed(eng, obj));
+    logDebug(std::string("farm tap: ") + obj->path() + " -> " + farmTapName(route));
+    Node* hub = Farm_UIHandling::FUM ? Farm_UIHandling::FUM->node() : nullptr;
+    Node* parent = obj->parent();
+    switch (route) {
+    case FarmTap::None: break;
+    case FarmTap::Play: case FarmTap::Truck: case FarmTap::FarmStore: case FarmTap::MainBuilding:
+    case FarmTap::MarketStore: case FarmTap::Ship: {
+        cameraMovement::isStopCameraFun = true;
+        cam.falseBasicPrompt();
+        bool opened = false;
+        if (route == FarmTap::Play) {
+            cameraMovement::isClickableOnly = false;
+            Node* owner = eng.find(kLevelScreenOwner);
+            if (auto* levels = owner ? owner->get<LevelsHandling>() : nullptr) {
+                levels->openLevelScreen();
+                opened = true;
+            } else {
+                logWarn(std::string("farm tap: no level screen on \"") + kLevelScreenOwner + "\"");
+            }
+        } else if (route == FarmTap::Truck) {
+            cameraMovement::isClickableOnly = false;
+            opened = callOn(eng.find(kTruck), "TruckBtn_farm", obj, "the truck");
+        } else if (route == FarmTap::FarmStore) {
+            opened = callOn(hub, "storeBtn_farm", obj, "the farm hub");
+        } else if (route == FarmTap::MainBuilding) {
+            opened = callOn(hub, "mainBuildingFarm", obj, "the farm hub");
+        } else if (route == FarmTap::MarketStore) {
+            opened = callOn(hub, "storeBtn_market", obj, "the farm hub");
+        } else {
+            opened = callOn(eng.find(kShip), "ShipClick_btn", obj, "the ship");
+        }
+        // Nothing opened that would free the camera again when it closes.
+        if (!opened) cameraMovement::isStopCameraFun = false;
+        SoundController::play("promptInSound");
+        break;
+    }
+    case FarmTap::InstantBtn:
+        // Finishes the selected crop base, else the selected factory; the fields and factories
+        // that keep those selections come later.
+        logInfo("farm tap: instantBtn with no crop base or factory selected");
+        SoundController::play("instantBuySound");
+        break;
+    case FarmTap::CropBase:
+        cam.falseBasicPrompt();
+        callOn(parent, "ClickedOnChild_checkIT", obj, "the crop field");
+        SoundController::play("cropTap");
+        break;
+    case FarmTap::Factory:
+        cam.falseBasicPrompt();
+        callOn(obj, "Clicked_checkIT", obj, "the factory");
+        break;
+    case FarmTap::AddTile:
+        if (cam.BaseTapPrompt) cam.BaseTapPrompt->setActive(false);
+        callOn(parent, "AddNewBase", obj, "the crop field");
+        break;
+    case FarmTap::Statue: case FarmTap::Decoration: case FarmTap::DecorationPart:
+        cam.falseBasicPrompt();
+        if (route == FarmTap::Statue) callOn(eng.find(kDecorations), "Open_DecoBuyPrompt_statue", obj, "the decorations");
+        else if (route == FarmTap::Decoration) callOn(eng.find(kDecorations), "Open_DecoBuyPrompt", obj, "the decorations");
+        else {
+            if (obj->collider) obj->collider->enabled = false;
+            callOn(eng.find(kDecorations), "Open_DecoBuyPrompt", parent, "the decorations");
+        }
+        break;
+    }
+    // Objects with an animation of their own play it when tapped (the truck plays its own).
+    if (obj->name != "Truck" && obj->animator && !obj->animator->defaultState.empty() && !obj->destroyed())
+        playNodeAnimation(eng, obj, obj->animator->defaultState);
+}
+
+} // namespace qm
