@@ -298,8 +298,12 @@ protected:
         bootInto("home");
         eng->find("UI Root/storyPanel")->setActive(false);
     }
+    // Press and release on a world object, panned into view first, whatever the camera's switches.
     void press(const char* path) {
-        Vec2 at = eng->screenPositionOf(eng->find(path));
+        Node* n = eng->find(path);
+        eng->camera.position = cameraMovement::current->clamped(n->worldPosition().xy());
+        Vec2 at = eng->screenPositionOf(n);
+        ASSERT_TRUE(eng->screen.inGameArea(at)) << path;
         eng->pushPointer({PointerPhase::Press, 0, at});
         eng->pushPointer({PointerPhase::Release, 0, at});
         run(Engine::kTick);
@@ -310,13 +314,13 @@ TEST_F(FarmTapTest, AFrozenCameraIgnoresWorldTapsAndTheDriverSaysWhy) {
     store.setInt(keys::isTutorialActive, 0);
     openHome();
     cameraMovement::isStopCameraFun = true;
-    press("Farm/play");
+    press("MarketHandling/play");
     EXPECT_FALSE(shown("UI Root/LevelScreen_panel"));
     std::string why;
-    EXPECT_FALSE(tapNode(*eng, eng->find("Farm/play"), &why));
+    EXPECT_FALSE(tapNode(*eng, eng->find("MarketHandling/play"), &why));
     EXPECT_NE(why.find("frozen"), std::string::npos) << why;
     cameraMovement::isClickableOnly = true;  // the tutorial lets taps through a stopped camera
-    press("Farm/play");
+    press("MarketHandling/play");
     EXPECT_TRUE(shown("UI Root/LevelScreen_panel"));
     EXPECT_FALSE(cameraMovement::isClickableOnly);
 }
@@ -324,7 +328,7 @@ TEST_F(FarmTapTest, AFrozenCameraIgnoresWorldTapsAndTheDriverSaysWhy) {
 TEST_F(FarmTapTest, PlayOpensTheLevelScreenOnceAndFreezesTheCameraUntilItCloses) {
     store.setInt(keys::isTutorialActive, 0);
     openHome();
-    press("Farm/play");
+    press("MarketHandling/play");
     EXPECT_TRUE(shown("UI Root/LevelScreen_panel"));
     EXPECT_TRUE(cameraMovement::isStopCameraFun);
     EXPECT_EQ(count("promptInSound"), 2);  // the router's and the prompt's own
@@ -337,15 +341,15 @@ TEST_F(FarmTapTest, DuringTheTutorialOnlyTheListedObjectOpens) {
     store.setInt(keys::isTutorialActive, 1);
     openHome();
     ASSERT_NE(Farm_UIHandling::FUM, nullptr);
-    Node* play = eng->find("Farm/play");
-    Farm_UIHandling::FUM->Tutorial_ObjectOrder = {eng->find("Farm"), play};
+    Node* play = eng->find("MarketHandling/play");
+    Farm_UIHandling::FUM->Tutorial_ObjectOrder = {eng->find("MarketHandling"), play};
     store.setInt(keys::clickedObjectNo, 0);
-    press("Farm/play");
+    press("MarketHandling/play");
     EXPECT_FALSE(shown("UI Root/LevelScreen_panel"));
     store.setInt(keys::clickedObjectNo, 2);  // past the list: nothing
-    press("Farm/play");
+    press("MarketHandling/play");
     EXPECT_FALSE(shown("UI Root/LevelScreen_panel"));
     store.setInt(keys::clickedObjectNo, 1);
-    press("Farm/play");
+    press("MarketHandling/play");
     EXPECT_TRUE(shown("UI Root/LevelScreen_panel"));
 }
