@@ -23,7 +23,9 @@ file(MAKE_DIRECTORY "${part}")
 file(COPY "${PACKAGE_DIR}/package.json" "${PACKAGE_DIR}/package-lock.json" DESTINATION "${part}")
 message(STATUS "art set: fetching with npm ci into ${DEST}")
 execute_process(
+  # Few, short retries: an offline build tries this on every build and should not wait long.
   COMMAND "${NPM}" ci --ignore-scripts --no-audit --no-fund --loglevel=error
+          --fetch-retries=1 --fetch-retry-mintimeout=2000 --fetch-retry-maxtimeout=5000
   WORKING_DIRECTORY "${part}"
   RESULT_VARIABLE rc
   TIMEOUT 900)
