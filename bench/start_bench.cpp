@@ -2,10 +2,11 @@
 // the emoji font (`--art emoji`), in one run: each start is a fresh process (this program run
 // again with --child), timed from launch to its first frame on screen; the peak RSS is that
 // process's over its first frame and the two seconds of play after it. Runs alternate between
-// the two so the machine's load falls on both alike.
+// the two, each first in every other pair, so the machine's load falls on both alike.
 //   start_bench [--runs N] [--level N]
 // Without a display it runs itself under xvfb-run; with neither it says so and stops.
 #include <sys/resource.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,8 +35,17 @@ bool hasDisplay() {
     return (x && *x) || (w && *w);
 }
 
-// The child: one start of the game in a window; writes "first-frame MS" on fd 1 when the first
-// frame is on screen (MS: the time it took to draw, from the started game), then plays on.
+// CPU time of the calling thread: the game's own work, apart from the GL driver's threads and
+// from other programs on a busy machine.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The child: one start of the game in a window; writes "first-frame MS CPU" on fd 1 when the
+// first frame is on screen (the time it took to draw from the started game, and the main
+// thread's CPU time in it), then plays on.
 int child(bool emoji, const std::string& dataDir, int level) {
     Log::setMinLevel(LogLevel::Error);
     std::string why;
@@ -59,9 +69,9 @@ int child(bool emoji, const std::string& dataDir, int level) {
         std::fprintf(stderr, "start_bench: %s\n", why.c_str());
         return 1;
     }
-    double started = ms();
+    double started = ms(), cpuStarted = threadCpuMs();
     window->frame(game->engine());
-    std::printf("first-frame %.3f\n", ms() - started);
+    std::printf("first-frame %.3f %.3f\n", ms() - started, threadCpuMs() - cpuStarted);
     std::fflush(stdout);
     for (int i = 0; i < kPlayFrames && !window->closed(); ++i) {
         game->tick();
@@ -71,7 +81,7 @@ int child(bool emoji, const std::string& dataDir, int level) {
 }
 
 struct Sample {
-    double startMs = 0, drawMs = 0;
+    double startMs = 0, drawMs = 0, drawCpuMs = 0;
     long peakKb = 0;
 };
 
@@ -106,7 +116,7 @@ bool runOnce(const char* self, bool emoji, int level, Sample& out) {
             if (c != '\n') line += c;
             else if (line.rfind("first-frame ", 0) == 0) {
                 first = true;
-                out.drawMs = std::atof(line.c_str() + 12);
+                std::sscanf(line.c_str() + 12, "%lf %lf", &out.drawMs, &out.drawCpuMs);
             } else line.clear();
         }
         out.startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -154,9 +164,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::vector<double> ms[2], draw[2], kb[2];
+    std::vector<double> ms[2], draw[2], cpu[2], kb[2];
     for (int r = 0; r < runs; ++r)
-        for (int emoji = 0; emoji < 2; ++emoji) {
+        for (int k = 0; k < 2; ++k) {
+            int emoji = (r + k) % 2;  // each goes first in every other pair
             Sample s;
             if (!runOnce(self.c_str(), emoji == 1, level, s)) {
                 std::fprintf(stderr, "start_bench: a start with --art %s failed\n", emoji ? "emoji" : "set");
@@ -164,15 +175,17 @@ int main(int argc, char** argv) {
             }
             ms[emoji].push_back(s.startMs);
             draw[emoji].push_back(s.drawMs);
+            cpu[emoji].push_back(s.drawCpuMs);
             kb[emoji].push_back(double(s.peakKb));
         }
     std::printf("market level %d in a window, median of %d starts each\n", level, runs);
-    std::printf("%-8s %18s %16s %14s\n", "art", "start to frame ms", "first frame ms", "peak RSS MB");
+    std::printf("%-8s %18s %16s %20s %14s\n", "art", "start to frame ms", "first frame ms", "its main-thread CPU", "peak RSS MB");
     const char* names[] = {"set", "emoji"};
     for (int a = 0; a < 2; ++a)
-        std::printf("%-8s %18.1f %16.1f %14.1f\n", names[a], median(ms[a]), median(draw[a]), median(kb[a]) / 1024.0);
+        std::printf("%-8s %18.1f %16.1f %20.1f %14.1f\n", names[a], median(ms[a]), median(draw[a]), median(cpu[a]),
+                    median(kb[a]) / 1024.0);
     auto change = [](const std::vector<double>* v) { return (median(v[0]) / median(v[1]) - 1) * 100; };
-    std::printf("set against emoji: start %+.1f %%, first frame %+.1f %%, peak RSS %+.1f %%\n", change(ms), change(draw),
-                change(kb));
+    std::printf("set against emoji: start %+.1f %%, first frame %+.1f %% (CPU %+.1f %%), peak RSS %+.1f %%\n", change(ms),
+                change(draw), change(cpu), change(kb));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -129,13 +130,15 @@ Image ArtAtlas::picture(const std::string& key, int w, int h, const Color& tint)
     if (it == cells_.end()) return {};
     const Cell& c = it->second;
     const Page& page = pages_[size_t(c.page)];
-    Image cell(c.w, c.h);
+    // The cell's rows in one read (a read per row costs a system call each), then cut out.
+    std::vector<uint32_t> band(size_t(c.h - 1) * size_t(page.w) + size_t(c.w));
     std::ifstream in(page.file, std::ios::binary);
-    for (int y = 0; y < c.h && in; ++y) {
-        in.seekg(std::streamoff((int64_t(c.y + y) * page.w + c.x) * 4));
-        in.read(reinterpret_cast<char*>(cell.px.data() + ptrdiff_t(y) * c.w), std::streamsize(c.w) * 4);
-    }
+    in.seekg(std::streamoff((int64_t(c.y) * page.w + c.x) * 4));
+    in.read(reinterpret_cast<char*>(band.data()), std::streamsize(band.size() * 4));
     if (!in) return {};
+    Image cell(c.w, c.h);
+    for (int y = 0; y < c.h; ++y)
+        std::copy_n(band.begin() + ptrdiff_t(y) * page.w, c.w, cell.px.begin() + ptrdiff_t(y) * c.w);
     return fitInside(cell, w, h, tint);
 }
 

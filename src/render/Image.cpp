@@ -85,32 +85,68 @@ Image enlarge(const Image& src, int w, int h) {
     }
     return out;
 }
+
+// The source pixels a destination pixel covers along one axis, each with the share it covers.
+struct Span {
+    int first = 0;
+    std::vector<double> weights;
+};
+std::vector<Span> spans(int src, int dst) {
+    std::vector<Span> out(static_cast<size_t>(dst));
+    double f = double(src) / dst;
+    for (int i = 0; i < dst; ++i) {
+        double s0 = i * f, s1 = (i + 1) * f;
+        out[size_t(i)].first = int(s0);
+        for (int s = int(s0); s < int(std::ceil(s1)) && s < src; ++s)
+            out[size_t(i)].weights.push_back(std::min(s1, s + 1.0) - std::max(s0, double(s)));
+    }
+    return out;
+}
 } // namespace
 
+// An area average with alpha-weighted colour, in two passes (rows, then columns): each source
+// pixel is read once, however much smaller the result.
 Image resize(const Image& src, int w, int h) {
     Image out(w, h);
     if (src.empty() || out.empty()) return out;
     if (w > src.w || h > src.h) return enlarge(src, w, h);
-    double fx = double(src.w) / w, fy = double(src.h) / h;
-    for (int y = 0; y < h; ++y) {
-        double sy0 = y * fy, sy1 = (y + 1) * fy;
-        for (int x = 0; x < w; ++x) {
-            double sx0 = x * fx, sx1 = (x + 1) * fx;
-            double a = 0, r = 0, g = 0, b = 0, area = 0;
-            for (int sy = int(sy0); sy < int(std::ceil(sy1)) && sy < src.h; ++sy) {
-                double wy = std::min(sy1, sy + 1.0) - std::max(sy0, double(sy));
-                for (int sx = int(sx0); sx < int(std::ceil(sx1)) && sx < src.w; ++sx) {
-                    double wx = std::min(sx1, sx + 1.0) - std::max(sx0, double(sx));
-                    double wgt = wx * wy;
-                    uint32_t p = src.at(sx, sy);
-                    double pa = double(p >> 24) / 255.0;
-                    a += pa * wgt;
-                    r += double(p >> 16 & 255) * pa * wgt;
-                    g += double(p >> 8 & 255) * pa * wgt;
-                    b += double(p & 255) * pa * wgt;
-                    area += wgt;
-                }
+    const std::vector<Span> xs = spans(src.w, w), ys = spans(src.h, h);
+    // Per source row and destination column: alpha, the three alpha-weighted channels.
+    std::vector<double> rows(size_t(src.h) * size_t(w) * 4);
+    for (int sy = 0; sy < src.h; ++sy) {
+        const uint32_t* line = src.px.data() + ptrdiff_t(sy) * src.w;
+        double* acc = rows.data() + ptrdiff_t(sy) * w * 4;
+        for (int x = 0; x < w; ++x, acc += 4) {
+            const Span& span = xs[size_t(x)];
+            for (size_t k = 0; k < span.weights.size(); ++k) {
+                uint32_t p = line[span.first + int(k)];
+                if ((p >> 24) == 0) continue;  // clear pixels add nothing
+                double pa = double(p >> 24) / 255.0 * span.weights[k];
+                acc[0] += pa;
+                acc[1] += double(p >> 16 & 255) * pa;
+                acc[2] += double(p >> 8 & 255) * pa;
+                acc[3] += double(p & 255) * pa;
             }
+        }
+    }
+    std::vector<double> colArea(size_t(w), 0.0);
+    for (int x = 0; x < w; ++x)
+        for (double wx : xs[size_t(x)].weights) colArea[size_t(x)] += wx;
+    for (int y = 0; y < h; ++y) {
+        const Span& span = ys[size_t(y)];
+        double rowArea = 0;
+        for (double wy : span.weights) rowArea += wy;
+        for (int x = 0; x < w; ++x) {
+            double a = 0, r = 0, g = 0, b = 0;
+            for (size_t k = 0; k < span.weights.size(); ++k) {
+                const double* acc = rows.data() + (ptrdiff_t(span.first + int(k)) * w + x) * 4;
+                double wy = span.weights[k];
+                a += acc[0] * wy;
+                r += acc[1] * wy;
+                g += acc[2] * wy;
+                b += acc[3] * wy;
+            }
+            double area = colArea[size_t(x)] * rowArea;
             if (area <= 0 || a <= 0) continue;
             double alpha = a / area;
             out.at(x, y) = uint32_t(std::lround(alpha * 255)) << 24 | uint32_t(std::lround(std::min(255.0, r / a))) << 16 |

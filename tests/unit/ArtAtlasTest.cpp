@@ -140,6 +140,35 @@ TEST_F(ArtAtlasTest, EntryTintAndScaleApply) {
 
 namespace {
 
+// Shrinking, as the atlas step and the first draw of a sprite do: an area average in which
+// clear pixels add no colour.
+TEST(ImageResize, AreaAverageWeightedByAlpha) {
+    auto grey = [](uint32_t v) { return 0xff000000u | v << 16 | v << 8 | v; };
+    struct Case {
+        const char* name;
+        Image src;
+        int w, h;
+        std::vector<uint32_t> want;
+    };
+    Image quad(2, 2), half(2, 1), thirds(3, 1), flat(256, 256, 0xff336699u);
+    quad.px = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffffffu};
+    half.px = {0xffff0000u, 0x00000000u};
+    thirds.px = {grey(0), grey(90), grey(180)};
+    const Case cases[] = {
+        {"four into one", quad, 1, 1, {0xff808080u}},
+        {"beside a clear pixel", half, 1, 1, {0x80ff0000u}},
+        {"three into two", thirds, 2, 1, {grey(30), grey(150)}},
+        {"one colour stays itself", flat, 60, 60, std::vector<uint32_t>(3600, 0xff336699u)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image out = resize(c.src, c.w, c.h);
+        ASSERT_EQ(out.w, c.w);
+        ASSERT_EQ(out.h, c.h);
+        EXPECT_EQ(out.px, c.want);
+    }
+}
+
 // The atlas tool's survey of the sizes the scenes draw each sprite at, and the image size it
 // picks from it: twice the largest, at most the set's 256 pixels, 256 when the scenes do not say.
 TEST(AtlasSpriteSizes, ImageIsTwiceTheLargestDrawnSizeUpTo256) {
