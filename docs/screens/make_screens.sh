@@ -43,9 +43,31 @@ for scene in "$root"/assets/scenes/*.json; do
     failed=1
   fi
 done
+# The farm map past its story panel: the view it opens on (the camera's largest size, so also
+# fully zoomed out) and the market across the river, brought into view as a tap does.
+farm_script="$(mktemp --suffix=.qms)"
+cat > "$farm_script" <<EOS
+tap "UI Root/storyPanel/card/startGame"
+wait 6
+screenshot $here/farm.png
+tap "MarketHandling/counter5"
+wait 0.5
+screenshot $here/farm_market.png
+EOS
+rm -rf "$data"/*
+if "$game" --headless --data "$data" --seed 7 --level 1 --clock 2026-03-01T09:00:00 \
+    --scene home --script "$farm_script" >/dev/null; then
+  echo "farm"
+  printf '## the farm map\n\n<img src="farm.png" width="360" alt="the farm as it opens, at its widest view"> <img src="farm_market.png" width="360" alt="the market across the river">\n\n' >> "$page.tmp"
+else
+  echo "make_screens: the farm views did not draw" >&2
+  failed=1
+fi
+rm -f "$farm_script"
 # Pictures of scenes that no longer exist go too.
 for png in "$here"/*.png; do
   [[ -e "$png" ]] || continue
+  case "$(basename "$png")" in farm.png | farm_market.png) continue ;; esac
   [[ -e "$root/assets/scenes/$(basename "$png" .png).json" ]] || rm -f "$png"
 done
 for png in "$here"/emoji/*.png; do
