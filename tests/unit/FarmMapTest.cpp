@@ -117,17 +117,20 @@ TEST_F(FarmMapTest, EveryTappableObjectLiesOnTheMap) {
     for (Node* r : eng->roots())
         if (r->name != "UI Root") stack.push_back(r);
     int seen = 0;
+    std::vector<std::string> water;  // a tap on anything named so splashes instead of reaching it
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
         for (auto& c : n->children()) stack.push_back(c.get());
         if (!n->collider) continue;
         ++seen;
+        if (n->name == "water") water.push_back(n->path());
         Vec3 p = n->worldPosition();
         EXPECT_LE(std::fabs(p.x), halfX) << n->path();
         EXPECT_LE(std::fabs(p.y), halfY) << n->path();
     }
     EXPECT_GT(seen, 100);
+    EXPECT_EQ(water, std::vector<std::string>{"Ground/water"});
 }
 
 TEST_F(FarmMapTest, TheCameraStartsInWorldUnitsAtTheFarmsSize) {
