@@ -9,6 +9,7 @@
 #include "app/Game.h"
 #include "app/StateDump.h"
 #include "app/TapInput.h"
+#include "shell/TextField.h"
 #include "engine/AssetDb.h"
 #include "engine/Log.h"
 #include "platform/Notifications.h"
@@ -187,6 +188,31 @@ ScriptDriver::Result ScriptDriver::tap(const std::string& path, std::string& sai
     return Result::Ok;
 }
 
+// As a player types: a tap on the field gives it the keyboard, then the text arrives through
+// the window's text-input path.
+ScriptDriver::Result ScriptDriver::typeText(const std::string& path, const std::string& text, std::string& said) {
+    Node* n = node(path, said);
+    if (!n) return Result::Error;
+    auto* field = n->get<TextField>();
+    if (!field) {
+        said = unmark(path) + " is not a text field";
+        return Result::Error;
+    }
+    if (!field->focused()) {
+        if (!tapNode(game_->engine(), n, &said)) return Result::Failed;
+        runTicks(1);
+        n = game_ ? game_->engine().find(unmark(path)) : nullptr;
+        field = n ? n->get<TextField>() : nullptr;
+        if (!field || !field->focused()) {
+            said = unmark(path) + " did not take the keyboard when tapped";
+            return Result::Failed;
+        }
+    }
+    game_->engine().pushText({unmark(text), 0});
+    runTicks(1);
+    return Result::Ok;
+}
+
 ScriptDriver::Result ScriptDriver::drag(const std::string& from, const std::string& to, std::string& said) {
     Node* a = node(from, said);
     if (!a) return Result::Error;
@@ -337,6 +363,10 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
     if (cmd == "tap") {
         if (!need(2, "tap \"PATH\"")) return Result::Error;
         return tap(a[1], said);
+    }
+    if (cmd == "type") {
+        if (!need(3, "type \"PATH\" \"TEXT\"")) return Result::Error;
+        return typeText(a[1], a[2], said);
     }
     if (cmd == "drag") {
         if (!need(3, "drag \"FROM\" \"TO\"")) return Result::Error;

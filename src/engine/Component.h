@@ -13,6 +13,7 @@ class Engine;
 class Node;
 class Fields;
 struct PointerEvent;
+struct TextInput;
 
 using Op = std::function<void(Node* sender)>;
 
@@ -54,6 +55,8 @@ public:
     // Every raw pointer event of the scene, for components that listen to touches (camera, drag).
     virtual bool wantsPointer() const { return false; }
     virtual void onPointer(const PointerEvent&, bool /*overUI*/) {}
+    // Keyboard text, for the component that holds the engine's text focus.
+    virtual void onTextInput(const TextInput&) {}
 
     Node* node() const { return node_; }
     Engine& engine() const { return *engine_; }

@@ -342,6 +342,7 @@ void Engine::teardown(Node* node) {
         }
         if (c->awoken_) c->onDestroy();
         c->destroyed_ = true;
+        if (textFocus_ == c.get()) textFocus_ = nullptr;
         cancelTimers(c.get(), nullptr);
         stopSequences(c.get(), nullptr);
     }
@@ -438,6 +439,7 @@ bool Engine::loadSceneNow(const std::string& name) {
     collectGarbage();
     sceneRoots_ = std::move(fresh);
     input_.clear();
+    text_.clear();
     pressedButton_ = pressedWorld_ = nullptr;
     sceneName_ = name;
     ++sceneLoads_;
@@ -672,6 +674,10 @@ void Engine::click(Node* b) {
 }
 
 void Engine::dispatchInput() {
+    auto typed = std::move(text_);
+    text_.clear();
+    for (auto& t : typed)
+        if (textFocus_ && !textFocus_->destroyed_ && textFocus_->isActiveAndEnabled()) textFocus_->onTextInput(t);
     if (input_.empty()) return;
     auto events = std::move(input_);
     input_.clear();

@@ -88,6 +88,11 @@ public:
     Screen screen;
     Camera camera;
     void pushPointer(const PointerEvent& e) { input_.push_back(e); }
+    // Keyboard text goes to the component holding the text focus (a text field), with the
+    // pointer events of the same tick; without a focus it is dropped.
+    void pushText(const TextInput& t) { text_.push_back(t); }
+    void setTextFocus(Component* c) { textFocus_ = c; }
+    Component* textFocus() const { return textFocus_; }
     // The node a press at this screen point reaches: a UI button or graphic, else a world collider.
     Node* hitTest(Vec2 screenPx, bool* overUI = nullptr) const;
     Vec2 screenPositionOf(const Node* node) const;
@@ -162,6 +167,8 @@ private:
     std::vector<Node*> animated_;
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<PointerEvent> input_;
+    std::vector<TextInput> text_;
+    Component* textFocus_ = nullptr;
     mutable std::map<std::string, nlohmann::json> prefabCache_;
     Node* pressedButton_ = nullptr;
     Node* pressedWorld_ = nullptr;

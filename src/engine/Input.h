@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/Math.h"
 
 namespace qm {
@@ -10,6 +12,13 @@ struct PointerEvent {
     PointerPhase phase = PointerPhase::Press;
     int pointer = 0;
     Vec2 screen;
+};
+
+// Text typed on a keyboard, as the window's text input delivers it (UTF-8), or erased: `erase`
+// characters are removed before `text` is added (the backspace key erases one).
+struct TextInput {
+    std::string text;
+    int erase = 0;
 };
 
 } // namespace qm

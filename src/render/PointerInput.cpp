@@ -61,6 +61,10 @@ bool PointerInput::handle(const SDL_Event& e, Engine& engine) {
     }
     case SDL_KEYDOWN:
         if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) engine.backKey();
+        else if (e.key.keysym.sym == SDLK_BACKSPACE) engine.pushText({"", 1});
+        return true;
+    case SDL_TEXTINPUT:
+        engine.pushText({e.text.text, 0});
         return true;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.setFocus(true);

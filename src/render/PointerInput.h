@@ -11,7 +11,8 @@ class Engine;
 // Two fingers for a pinch: ctrl-drag moves a second finger mirrored about the window's centre,
 // and the wheel spreads (up) or closes (down) two fingers around the pointer over a few ticks,
 // as a real pinch arrives. Escape (and the Android back key) is the back key; the window's
-// focus changes are the application's focus events.
+// focus changes are the application's focus events. Typed text (SDL text input) and the
+// backspace key go to the engine's text focus.
 class PointerInput {
 public:
     // Window coordinates to drawable pixels (above 1 on high-density screens).

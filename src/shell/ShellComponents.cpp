@@ -9,6 +9,7 @@
 #include "shell/dovrel_engine.h"
 #include "shell/particlesortingorder.h"
 #include "shell/storyHandling.h"
+#include "shell/TextField.h"
 #include "shell/text_layer.h"
 
 namespace qm {
@@ -19,6 +20,7 @@ void registerShellComponents(ComponentRegistry& r) {
     r.add<changeRandomBGSOUND>("changeRandomBGSOUND");
     r.add<MusicOnEnable>("MusicOnEnable");
     r.add<storyHandling>("storyHandling");
+    r.add<TextField>("TextField");
     r.add<text_layer>("text_layer");
     r.add<particlesortingorder>("particlesortingorder");
     // Only until the farm registers its own components; it moves there then.

@@ -144,3 +144,39 @@ TEST_F(ScriptDriverTest, AStateFileThatIsNotADatabaseStopsTheGameAndIsLeftAlone)
 }
 
 } // namespace
+
+namespace {
+
+// `type` taps the field, as a player gives it the keyboard, then types through the text input.
+TEST_F(ScriptDriverTest, TypeEntersTextThroughTheKeyboardPath) {
+    assets.scene("start", R"({"roots": [
+      {"name": "Engine", "persistent": true, "components": [{"type": "AlStateKey"}]},
+      {"name": "UI Root", "children": [
+        {"name": "title", "pos": [0, 500], "label": {"text": "Hello"}},
+        {"name": "nameField", "pos": [0, 0], "sprite": {"shape": "rect", "size": [300, 80]},
+         "button": {"op": "select"}, "components": [{"type": "TextField", "defaultText": "Enter Name", "maxLength": 12}],
+         "children": [{"name": "Label", "label": {"text": ""}}]},
+        {"name": "deaf", "pos": [0, -300], "sprite": {"shape": "rect", "size": [300, 80]},
+         "components": [{"type": "TextField"}], "children": [{"name": "Label", "label": {"text": ""}}]}
+      ]}]})");
+    make();
+    struct Case {
+        const char* script;
+        int code;
+        const char* lastLine;
+    } cases[] = {
+        {"expect label \"UI Root/nameField/Label\" == \"Enter Name\"\ntype \"UI Root/nameField\" \"Quill\"\n"
+         "type \"UI Root/nameField\" \"mead Farm\"\nexpect label \"UI Root/nameField/Label\" == \"Quillmead Fa\"\n",
+         0, "t.qms:4: ok"},  // the default text goes at the first tap; at most 12 characters
+        {"type \"UI Root/title\" \"x\"\n", 2, "UI Root/title is not a text field"},
+        {"type \"UI Root/deaf\" \"x\"\n", 1, "UI Root/deaf did not take the keyboard when tapped"},
+        {"type \"UI Root/nameField\"\n", 2, "type \"PATH\" \"TEXT\""},
+    };
+    for (auto& c : cases) {
+        driver = std::make_unique<ScriptDriver>(hooks, out);
+        EXPECT_EQ(run(c.script), c.code) << c.script << out.str();
+        EXPECT_NE(out.str().find(c.lastLine), std::string::npos) << out.str();
+    }
+}
+
+} // namespace
