@@ -2,11 +2,13 @@
 
 #include "engine/ComponentRegistry.h"
 #include "farm/cameraMovement.h"
+#include "farm/farmAnimalsHandling.h"
 
 namespace qm {
 
 void registerFarmComponents(ComponentRegistry& r) {
     r.add<cameraMovement>("cameraMovement");
+    r.add<farmAnimalsHandling>("farmAnimalsHandling");
 }
 
 } // namespace qm
