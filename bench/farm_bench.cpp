@@ -1,0 +1,110 @@
+// The farm map beside the market floor, in the same run: the time to open each scene and the
+// median frame (a game tick and a full repaint at 720x1280 offscreen, as a window repaints),
+// with the farm-to-market ratios as counters. The farm is the larger scene; the ratios say
+// what it costs against the scene the renderer was first tuned on.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+#include "app/DesktopPlatform.h"
+#include "engine/Log.h"
+#include "render/OffscreenCanvas.h"
+#include "render/Renderer.h"
+
+using namespace qm;
+
+namespace {
+
+constexpr int kW = 720, kH = 1280;
+constexpr int kFrames = 180;
+
+struct Measure {
+    double openMs = 0, frameMs = 0;
+    bool ok = false;
+};
+
+double medianOf(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+Measure measure(const char* scene, std::string* why) {
+    char tmpl[] = "/tmp/qm-farmbench-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    Measure m;
+    {
+        GameOptions opt;
+        opt.dataDir = dir;
+        opt.seed = 7;
+        opt.scene = scene;
+        opt.level = 1;
+        ManualClock clock(ticksFromCivil({2026, 3, 1, 9, 0, 0}));
+        auto game = startDesktopGame(opt, clock, why);
+        auto canvas = game ? OffscreenCanvas::create(kW, kH, why) : nullptr;
+        if (game && canvas) {
+            Engine& eng = game->engine();
+            Renderer renderer(canvas->renderer(), eng.assetDir());
+            renderer.setRetained(false);
+            // Opening again once the run-wide objects exist is the scene's own load.
+            auto t0 = std::chrono::steady_clock::now();
+            m.ok = eng.loadSceneNow(scene);
+            m.openMs = msSince(t0);
+            std::vector<double> frames;
+            for (int i = 0; m.ok && i < kFrames; ++i) {
+                auto f0 = std::chrono::steady_clock::now();
+                game->tick();
+                renderer.draw(eng);
+                SDL_RenderPresent(canvas->renderer());
+                frames.push_back(msSince(f0));
+            }
+            // The first frames draw every picture once; the steady frames are the second half.
+            frames.erase(frames.begin(), frames.begin() + long(frames.size() / 2));
+            m.frameMs = medianOf(frames);
+        }
+    }
+    std::filesystem::remove_all(dir);
+    return m;
+}
+
+void BM_FarmBesideMarket(benchmark::State& state) {
+    Log::setMinLevel(LogLevel::Error);
+    std::vector<double> farmOpen, marketOpen, farmFrame, marketFrame;
+    for (auto _ : state) {
+        std::string why;
+        // Alternate which goes first, so a slow moment of the machine falls on both.
+        bool farmFirst = farmOpen.size() % 2 == 0;
+        Measure a = measure(farmFirst ? "home" : "market_gameplayD", &why);
+        Measure b = measure(farmFirst ? "market_gameplayD" : "home", &why);
+        if (!a.ok || !b.ok) {
+            state.SkipWithError(("a scene did not open: " + why).c_str());
+            return;
+        }
+        const Measure& farm = farmFirst ? a : b;
+        const Measure& market = farmFirst ? b : a;
+        farmOpen.push_back(farm.openMs);
+        marketOpen.push_back(market.openMs);
+        farmFrame.push_back(farm.frameMs);
+        marketFrame.push_back(market.frameMs);
+    }
+    double fo = medianOf(farmOpen), mo = medianOf(marketOpen), ff = medianOf(farmFrame), mf = medianOf(marketFrame);
+    state.counters["farm_open_ms"] = fo;
+    state.counters["market_open_ms"] = mo;
+    state.counters["open_ratio"] = mo > 0 ? fo / mo : 0;
+    state.counters["farm_frame_ms"] = ff;
+    state.counters["market_frame_ms"] = mf;
+    state.counters["frame_ratio"] = mf > 0 ? ff / mf : 0;
+}
+BENCHMARK(BM_FarmBesideMarket)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
