@@ -50,7 +50,7 @@ cat > "$farm_script" <<EOS
 tap "UI Root/storyPanel/card/startGame"
 wait 6
 screenshot $here/farm.png
-tap "MarketHandling/counter5"
+tap "MarketHandling/counter7"
 wait 0.5
 screenshot $here/farm_market.png
 EOS
