@@ -3,7 +3,10 @@
 
 namespace qm {
 
-// The story screen of the farm, shown before the farm tutorial's first step. Its start button
+class KeyValueStore;
+
+// The story screen of the farm, shown only before the farm tutorial's first step: a player past
+// it (or done with the tutorial) never sees it again. Its start button
 // switches to the farm music and runs the level screen's loading panel; when the bar is full
 // the loading panel and the story panel (this component's node) close.
 class storyHandling : public Component {
@@ -13,6 +16,9 @@ public:
 
     void describe(Fields& f) override;
     void ops(Ops& o) override;
+    void awake() override;
+
+    static bool storyDue(KeyValueStore& store);
 
     void startGame();
 };

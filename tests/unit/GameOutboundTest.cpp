@@ -78,7 +78,6 @@ TEST_F(GameOutboundGameTest, TheBootAndTheFarmUseTheDoorTheGameProvides) {
     EXPECT_EQ(&outbound(*eng), &outward);
     EXPECT_EQ(ads.hidden, 1);
     EXPECT_EQ(ads.shown, 0);
-    tap("UI Root/storyPanel/card/startGame");
     run(4);
     tap("UI Root/HUD/SettingPrompt");
     EXPECT_EQ(ads.shown, 1);

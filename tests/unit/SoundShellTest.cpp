@@ -139,7 +139,6 @@ TEST_F(SoundShellTest, SettingsLabelsAndTogglesTreatAnythingButZeroAsOn) {
         store.setInt(c.key, c.stored);
         openFarm();
         const std::string btn = std::string("UI Root/setting_panel/prompt/") + c.button;
-        tap("UI Root/storyPanel/card/startGame");
         run(4);
         tap("UI Root/HUD/SettingPrompt");
         ASSERT_TRUE(shown("UI Root/setting_panel")) << c.key;
@@ -162,7 +161,6 @@ TEST_F(SoundShellTest, SettingsLabelsAndTogglesTreatAnythingButZeroAsOn) {
 TEST_F(SoundShellTest, WithEffectsOffNoEffectPlaysNotEvenTheSettingsClicks) {
     store.setInt("isSfx", 0);
     openFarm();
-    tap("UI Root/storyPanel/card/startGame");
     run(4);
     tap("UI Root/HUD/SettingPrompt");
     tap("UI Root/setting_panel/prompt/musicBtn");
@@ -178,8 +176,8 @@ TEST_F(SoundShellTest, WithEffectsOffNoEffectPlaysNotEvenTheSettingsClicks) {
 }
 
 TEST_F(SoundShellTest, MusicOffMutesAtOnceAndTheNextTrackStartsMuted) {
-    openFarm();
-    tap("UI Root/storyPanel/card/startGame");
+    openFarm();  // past the tutorial: no story, the farm tune plays on arrival
+    EXPECT_FALSE(shown("UI Root/storyPanel"));
     EXPECT_EQ(audio.currentMusic(), "farmMusic");
     run(4);
     tap("UI Root/HUD/SettingPrompt");
@@ -199,7 +197,6 @@ TEST_F(SoundShellTest, MusicOffMutesAtOnceAndTheNextTrackStartsMuted) {
 
 TEST_F(SoundShellTest, SettingsPanelStaysShutDuringTheFarmTutorialAndClosesByItsCross) {
     openFarm();
-    tap("UI Root/storyPanel/card/startGame");
     run(4);
     store.setInt("isTutorialActive", 1);
     tap("UI Root/HUD/SettingPrompt");
@@ -219,7 +216,10 @@ TEST_F(SoundShellTest, SettingsPanelStaysShutDuringTheFarmTutorialAndClosesByIts
 }
 
 TEST_F(SoundShellTest, TheStoryStartRunsTheFarmLoadingBarThenClosesBothPanels) {
-    openFarm();
+    store.setText("privacyPolicy", "true");  // a new player: the tutorial at its first step
+    boot();
+    run(6);
+    ASSERT_EQ(eng->sceneName(), "home");
     Node* bar = eng->find("UI Root/loadingScreen_panel/bar/barFill");
     ASSERT_NE(bar, nullptr);
     bar->setFill(0.7f);  // left over from an earlier load: the story resets it
