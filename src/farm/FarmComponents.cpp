@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "farm/cameraMovement.h"
+#include "farm/depthByY.h"
 #include "farm/farmAnimalsHandling.h"
 
 namespace qm {
@@ -9,6 +10,7 @@ namespace qm {
 void registerFarmComponents(ComponentRegistry& r) {
     r.add<cameraMovement>("cameraMovement");
     r.add<farmAnimalsHandling>("farmAnimalsHandling");
+    r.add<depthByY>("depthByY");
 }
 
 } // namespace qm

@@ -2,7 +2,6 @@
 
 #include "engine/ComponentRegistry.h"
 #include "farm/Farm_UIHandling.h"
-#include "farm/depthByY.h"
 #include "shell/MusicOnEnable.h"
 #include "shell/SoundController.h"
 #include "shell/changeRandomBGSOUND.h"
@@ -25,7 +24,6 @@ void registerShellComponents(ComponentRegistry& r) {
     r.add<particlesortingorder>("particlesortingorder");
     // Only until the farm registers its own components; it moves there then.
     r.add<Farm_UIHandling>("Farm_UIHandling");
-    r.add<depthByY>("depthByY");
 }
 
 } // namespace qm
