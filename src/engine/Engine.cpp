@@ -730,6 +730,10 @@ void Engine::validateNode(Node* n, std::vector<std::string>& problems) {
     for (auto& ch : n->children()) validateNode(ch.get(), problems);
 }
 
+std::string Engine::claimNotificationId(int id, const std::string& claimant) {
+    return notificationIds_.emplace(id, claimant).first->second;
+}
+
 std::vector<std::string> Engine::validateScene(const std::string& name) {
     std::vector<std::string> problems;
     json doc;
@@ -742,6 +746,7 @@ std::vector<std::string> Engine::validateScene(const std::string& name) {
     }
     auto saved = std::move(sceneRoots_);
     sceneRoots_.clear();
+    notificationIds_.clear();
     Made made;
     std::vector<Node*> built;
     validating_ = true;

@@ -107,6 +107,8 @@ public:
     // Validation of a scene file against the code and the asset tables.
     std::vector<std::string> validateScene(const std::string& name);
     std::vector<std::string> sceneNames() const;
+    // While a scene is validated: who first claimed a host notification id (this claimant if none did).
+    std::string claimNotificationId(int id, const std::string& claimant);
 
     // Component plumbing (used by Component)
     void addTimer(Component* owner, const std::string& name, std::function<void()> fn, double delay,
@@ -168,6 +170,7 @@ private:
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<PointerEvent> input_;
     std::vector<TextInput> text_;
+    std::map<int, std::string> notificationIds_;  // of the scene being validated
     Component* textFocus_ = nullptr;
     mutable std::map<std::string, nlohmann::json> prefabCache_;
     Node* pressedButton_ = nullptr;

@@ -56,6 +56,18 @@ void Fields::number(const char* name, int& v) {
     const json* j = value(name);
     if (j && !readNumber(j, v)) problem(std::string("field ") + name + " is not a number: " + j->dump());
 }
+void Fields::notificationId(const char* name, int& v) {
+    if (mode_ == Mode::Load) {
+        number(name, v);
+        if (v <= 0) problem(std::string("field ") + name + " is not a notification id (a positive number): " + std::to_string(v));
+        return;
+    }
+    if (mode_ != Mode::Validate) return;
+    std::string where = (owner_.node() ? owner_.node()->path() : std::string("?")) + ": " + owner_.typeName();
+    std::string first = engine_.claimNotificationId(v, where);
+    if (first != where) problem(std::string("notification id ") + std::to_string(v) + " (" + name + ") is also scheduled by " + first);
+}
+
 void Fields::flag(const char* name, bool& v) {
     if (mode_ != Mode::Load) return;
     const json* j = value(name);

@@ -31,6 +31,9 @@ public:
     void numbers(const char* name, std::vector<float>& v);
     void ints(const char* name, std::vector<int>& v);
     void texts(const char* name, std::vector<std::string>& v);
+    // The id of a host notification the component schedules: a positive number, and no two
+    // objects of a scene may schedule the same one (validation reports the second).
+    void notificationId(const char* name, int& v);
 
     // Node references: a path from the scene roots, or "./a/b" from the component's node.
     void node(const char* name, Node*& v, bool required = true);
