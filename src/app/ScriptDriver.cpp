@@ -9,6 +9,7 @@
 #include "app/Game.h"
 #include "app/StateDump.h"
 #include "app/TapInput.h"
+#include "farm/cameraMovement.h"
 #include "shell/TextField.h"
 #include "engine/AssetDb.h"
 #include "engine/Log.h"
@@ -180,8 +181,44 @@ Node* ScriptDriver::node(const std::string& path, std::string& said) {
     return n;
 }
 
+// On the farm a world object off screen is brought into view by dragging the map, as a player
+// does: slowly enough (half a second) that the release is no tap, a few drags at most. What the
+// drags cannot show (the map's edge stops the camera) is left for the tap to report.
+void ScriptDriver::panFarmCameraTo(Node* n) {
+    constexpr int kDrags = 4, kSteps = 30;
+    constexpr float kReach = 0.4f;  // of the game area, either way from its centre
+    for (int i = 0; i < kDrags && game_; ++i) {
+        Engine& eng = game_->engine();
+        cameraMovement* cam = cameraMovement::current;
+        if (!cam || n->isUI() || !cameraMovement::isFree() || eng.screen.inGameArea(eng.screenPositionOf(n))) return;
+        Vec2 move = cam->clamped(n->worldPosition().xy()) - eng.camera.position;
+        if (move.length() < 1e-3f) return;
+        float ppu = eng.camera.pixelsPerUnit(eng.screen), s = eng.screen.uiScale();
+        Vec2 finger{-move.x * ppu, move.y * ppu};  // the map follows the finger; screen y is down
+        float fit = 1;
+        if (std::fabs(finger.x) > 0) fit = std::min(fit, 2 * kReach * kRefWidth * s / std::fabs(finger.x));
+        if (std::fabs(finger.y) > 0) fit = std::min(fit, 2 * kReach * kRefHeight * s / std::fabs(finger.y));
+        finger = finger * fit;
+        Vec2 c{float(eng.screen.width) / 2.f, float(eng.screen.height) / 2.f};
+        Vec2 from = c - finger * 0.5f;
+        eng.pushPointer({PointerPhase::Press, 0, from});
+        runTicks(1);
+        for (int k = 1; k <= kSteps && game_; ++k) {
+            game_->engine().pushPointer({PointerPhase::Move, 0, from + finger * (float(k) / kSteps)});
+            runTicks(1);
+        }
+        if (!game_) return;
+        game_->engine().pushPointer({PointerPhase::Release, 0, from + finger});
+        runTicks(2);
+    }
+}
+
 ScriptDriver::Result ScriptDriver::tap(const std::string& path, std::string& said) {
     Node* n = node(path, said);
+    if (!n) return Result::Error;
+    panFarmCameraTo(n);
+    if (!game_) return Result::Error;
+    n = node(path, said);
     if (!n) return Result::Error;
     if (!tapNode(game_->engine(), n, &said)) return Result::Failed;
     runTicks(1);

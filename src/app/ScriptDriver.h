@@ -38,6 +38,7 @@ private:
     Node* node(const std::string& path, std::string& said);
     Result tap(const std::string& path, std::string& said);
     Result drag(const std::string& from, const std::string& to, std::string& said);
+    void panFarmCameraTo(Node* n);
     Result typeText(const std::string& path, const std::string& text, std::string& said);
     Result expectKey(const std::vector<std::string>& args, std::string& said);
     Result expectSound(const std::string& event, bool played, std::string& said);
