@@ -105,7 +105,8 @@ void cameraMovement::glide(float dt) {
 }
 
 void cameraMovement::onPointer(const PointerEvent& e, bool overUI) {
-    if (e.pointer < 0 || e.pointer > 1) return;
+    // Without zoom the farm takes one finger only: a second is not even noticed.
+    if (e.pointer < 0 || e.pointer > 1 || (e.pointer == 1 && !isZoomCamera)) return;
     Finger& f = fingers_[e.pointer];
     Vec2 ref = toRef(e.screen);
     f.pos = ref;

@@ -198,6 +198,20 @@ TEST_F(FarmCameraTest, APinchZoomsWithinItsLimitsAndRecomputesTheBounds) {
     EXPECT_NEAR(eng->camera.position.y, cameraMovement::kMapY / 2 - 17, kEps);
 }
 
+TEST_F(FarmCameraTest, TheTapPathPansWithinTheBoundsAndSaysWhatItCannotReach) {
+    std::string why;
+    cam->BaseTapPrompt->setActive(false);  // nothing of the UI in the way
+    // Beyond the map's edge: the camera stops at maxX and the object stays out of view.
+    EXPECT_FALSE(tapNode(*eng, eng->find("Map/far"), &why));
+    EXPECT_NE(why.find("cannot be reached"), std::string::npos) << why;
+    EXPECT_NEAR(eng->camera.position.x, cam->bounds.maxX, kEps);
+    EXPECT_TRUE(tapNode(*eng, eng->find("Map/barn"), &why)) << why;
+    EXPECT_EQ(eng->camera.position, (Vec2{0, 0}));
+    eng->camera.position = {3, 1};  // in view already: the camera stays
+    EXPECT_TRUE(tapNode(*eng, eng->find("Map/barn"), &why)) << why;
+    EXPECT_EQ(eng->camera.position, (Vec2{3, 1}));
+}
+
 TEST_F(FarmCameraTest, TheTutorialGlideStopsAtTheClampedTarget) {
     cameraMovement::glideTo({100, 0}, 2);
     ticks(60);  // 10 units a second
