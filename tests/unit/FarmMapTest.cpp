@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
+#include <optional>
 #include <set>
+#include <tuple>
 
 #include "GameFixture.h"
 #include "TestAssets.h"
@@ -23,6 +24,21 @@ protected:
     }
     Node* at(const std::string& path) { return eng->find(path); }
 };
+
+// "<n>_<word>_level<N>" as (n, word, N); nothing when the name has another shape.
+// (std::regex trips g++ 12's maybe-uninitialized warning in the sanitizer build.)
+std::optional<std::tuple<int, std::string, int>> decorationName(const std::string& s) {
+    auto digits = [](const std::string& t) {
+        return !t.empty() && t.size() < 9 && t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    size_t first = s.find('_'), last = s.rfind("_level");
+    if (first == std::string::npos || last == std::string::npos || last <= first + 1) return std::nullopt;
+    std::string no = s.substr(0, first), word = s.substr(first + 1, last - first - 1), level = s.substr(last + 6);
+    if (!digits(no) || !digits(level) || word.find_first_not_of(
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::tuple{std::stoi(no), word, std::stoi(level)};
+}
 
 TEST_F(FarmMapTest, HoldsEveryObjectTheFarmNamesAndTheTappableOnesHaveColliders) {
     struct Case {
@@ -89,15 +105,14 @@ TEST_F(FarmMapTest, HoldsEveryObjectTheFarmNamesAndTheTappableOnesHaveColliders)
 }
 
 TEST_F(FarmMapTest, DecorationsAndStatuesAreNumberedOnceEachWithTheirUnlockLevel) {
-    std::regex name(R"((\d+)_([A-Za-z0-9]+)_level(\d+))");
     std::set<int> decorations, statues;
     for (auto& c : at("DecorationParent")->children()) {
         if (c->name == "FarmName") continue;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(c->name, m, name)) << c->name;
-        int no = std::stoi(m[1]);
-        EXPECT_GE(std::stoi(m[3]), 1) << c->name;
-        bool statue = m[2].str().find("Statue") != std::string::npos;
+        auto parts = decorationName(c->name);
+        ASSERT_TRUE(parts) << c->name;
+        auto [no, word, level] = *parts;
+        EXPECT_GE(level, 1) << c->name;
+        bool statue = word.find("Statue") != std::string::npos;
         EXPECT_TRUE((statue ? statues : decorations).insert(no).second) << "number used twice: " << c->name;
         // A decoration reacts to taps on itself or on its parts.
         bool reachable = c->collider.has_value();
