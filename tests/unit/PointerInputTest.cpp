@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "TestAssets.h"
@@ -16,11 +18,15 @@ struct Listener : Component {
     static inline std::vector<PointerEvent> touches;
     static inline int taps = 0, clicks = 0, backs = 0;
     static inline std::vector<bool> focus;
+    static inline std::string typed;
     bool wantsPointer() const override { return true; }
     void onPointer(const PointerEvent& e, bool) override { touches.push_back(e); }
     void onTap() override { ++taps; }
     void onBackKey() override { ++backs; }
     void onApplicationFocus(bool f) override { focus.push_back(f); }
+    void onTextInput(const TextInput& t) override {
+        typed += "[-" + std::to_string(t.erase) + "]" + t.text;
+    }
     void ops(Ops& o) override {
         o.add("ok_btn", [](Node*) { ++clicks; });
     }
@@ -55,6 +61,7 @@ protected:
         Listener::touches.clear();
         Listener::taps = Listener::clicks = Listener::backs = 0;
         Listener::focus.clear();
+        Listener::typed.clear();
         // A crate in the world at the centre, and a button above it in the UI overlay.
         assets.scene("input", R"({"roots": [
           {"name": "World", "children": [
@@ -183,6 +190,28 @@ TEST_F(PointerInputTest, EscapeIsTheBackKeyAndWindowFocusIsTheAppFocus) {
     feed(win);
     EXPECT_EQ(Listener::backs, 1);
     EXPECT_EQ(Listener::focus, (std::vector<bool>{false, true}));
+}
+
+// Typed text and backspace reach the component with the text focus, in order, on the next tick.
+TEST_F(PointerInputTest, TextInputAndBackspaceGoToTheTextFocus) {
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "ab");
+    SDL_Event bs{};
+    bs.type = SDL_KEYDOWN;
+    bs.key.keysym.sym = SDLK_BACKSPACE;
+    feed(text);  // no focus yet: dropped
+    tick();
+    EXPECT_EQ(Listener::typed, "");
+    eng.setTextFocus(eng.find("World/crate")->get<Listener>());
+    feed(text);
+    feed(bs);
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "é");
+    feed(text);
+    EXPECT_EQ(Listener::typed, "");  // delivered with the tick's input
+    tick();
+    EXPECT_EQ(Listener::typed, "[-0]ab[-1][-0]é");
+    EXPECT_EQ(Listener::backs, 0);
 }
 
 } // namespace
