@@ -168,7 +168,8 @@ int ScriptDriver::runText(const std::string& text, const std::string& name) {
 }
 
 void ScriptDriver::runTicks(long ticks) {
-    for (long i = 0; i < ticks && game_; ++i) {
+    // A game that asked to quit has ended: time no longer passes for it.
+    for (long i = 0; i < ticks && game_ && !game_->engine().quitRequested(); ++i) {
         game_->tick();
         for (auto& p : game_->audio().takePlayed()) played_.push_back(p);
         if (hooks_.afterTick) hooks_.afterTick(*game_);
@@ -492,7 +493,7 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
     }
     if (cmd == "expect") {
         if (a.size() < 2) {
-            said = "usage: expect key|label|active|scene|sound|no-sound|notification ...";
+            said = "usage: expect key|label|active|scene|quit|sound|no-sound|notification ...";
             return Result::Error;
         }
         const std::string& what = a[1];
@@ -534,6 +535,17 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
             if (!need(3, "expect scene NAME")) return Result::Error;
             if (eng.sceneName() != unmark(a[2])) {
                 said = "expected " + unmark(a[2]) + ", actual " + eng.sceneName();
+                return Result::Failed;
+            }
+            return Result::Ok;
+        }
+        if (what == "quit") {
+            if (a.size() != 3 || (a[2] != "true" && a[2] != "false")) {
+                said = "usage: expect quit true|false";
+                return Result::Error;
+            }
+            if (eng.quitRequested() != (a[2] == "true")) {
+                said = std::string("expected ") + a[2] + ", actual " + (eng.quitRequested() ? "true" : "false");
                 return Result::Failed;
             }
             return Result::Ok;

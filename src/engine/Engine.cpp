@@ -656,6 +656,8 @@ Vec2 Engine::screenPositionOf(const Node* node) const {
 
 void Engine::click(Node* b) {
     if (!b || !b->button || !b->button->interactable || !b->activeInHierarchy()) return;
+    for (const Node* n = b; n; n = n->parent())
+        if (n->ignoresClicks) return;
     const ButtonPart& part = *b->button;
     if (part.op.empty()) return;
     Node* target = b;

@@ -98,6 +98,10 @@ public:
     Vec2 screenPositionOf(const Node* node) const;
     void setFocus(bool focus);
     void backKey();
+    // The game asks the program to end (the exit prompt's yes); the program's loop stops after
+    // this tick, with every write already kept.
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
     void setBackListener(std::function<void()> fn) { backListener_ = std::move(fn); }
 
     // Nodes in draw order (layer, order, scene order); active ones only.
@@ -182,6 +186,7 @@ private:
     int building_ = 0;
     bool validating_ = false;
     bool inTick_ = false;
+    bool quitRequested_ = false;
 };
 
 } // namespace qm

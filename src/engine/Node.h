@@ -97,6 +97,8 @@ public:
     std::string layer = "Default";
     int order = 0;
     float alpha = 1;  // group alpha, multiplies down the tree
+    // Buttons at or below this node ignore clicks (a prompt while it closes).
+    bool ignoresClicks = false;
 
     Node* parent() const { return parent_; }
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }

@@ -1,34 +1,71 @@
 #include "farm/Farm_UIHandling.h"
+#include "farm/cameraMovement.h"
+
+#include <algorithm>
 
 #include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
-#include "farm/cameraMovement.h"
 #include "platform/KeyValueStore.h"
 #include "platform/StateHelpers.h"
-#include "state/StateKeys.h"
+#include "progression/ItemUnlock.h"
+#include "progression/LevelProgress.h"
+#include "shell/CountUpLabel.h"
 #include "shell/Prompts.h"
+#include "shell/SceneNodes.h"
 #include "shell/SoundController.h"
 #include "shell/SoundSettings.h"
 #include "shell/changeRandomBGSOUND.h"
+#include "shell/dovrel_engine.h"
 #include "state/GameOutbound.h"
+#include "state/ItemStock.h"
+#include "state/Operation.h"
+#include "state/StateKeys.h"
 
 namespace qm {
 
 Farm_UIHandling* Farm_UIHandling::FUM = nullptr;
 bool Farm_UIHandling::isfromStore = false;
+bool Farm_UIHandling::isfromGamePlay = false;
 
 namespace {
-
-bool farmTutorialRuns(Engine& engine) {
-    KeyValueStore* store = engine.service<KeyValueStore>();
-    return store && getFlag(*store, keys::isTutorialActive);
-}
-
+constexpr const char* kCoinCount = "resetCoinLbl_incremental";
+constexpr const char* kGemCount = "resetGemLbl_incremental";
+constexpr const char* kStoreCount = "restoreLbl_incremental";
 } // namespace
 
 void Farm_UIHandling::describe(Fields& f) {
+    f.node("coinLbl", coinLbl);
+    f.node("gemLbl", gemLbl);
+    f.node("storeLbl", storeLbl);
+    f.node("storeFill", storeFill);
+    f.node("coinAddAnim", coinAddAnim, false);
+    f.node("gemAddAnim", gemAddAnim, false);
+    f.node("coinData", coinData, false);
+    f.node("gemData", gemData, false);
+    f.node("currencyShopIcon", currencyShopIcon, false);
+    f.node("FarmStore_panel", FarmStore_panel);
+    f.node("exit_panel", exit_panel);
     f.node("setting_panel", setting_panel);
+    f.node("playerInfo_panel", playerInfo_panel, false);
+    f.node("name_panel", name_panel, false);
+    f.node("privacy_panel", privacy_panel, false);
+    f.node("BuyCrop_Factory_panel", BuyCrop_Factory_panel, false);
+    for (auto [name, slot] : {std::pair{"UpgradeFactory_panel", &UpgradeFactory_panel}, {"Truck_panel", &Truck_panel},
+                              {"farmCustomer_panel", &farmCustomer_panel}, {"instantBuy_panel", &instantBuy_panel},
+                              {"Ship_panel", &Ship_panel}, {"rateUs_panel", &rateUs_panel},
+                              {"rateUsSubmit_panel", &rateUsSubmit_panel}, {"save_panel", &save_panel},
+                              {"LockItem_panel", &LockItem_panel}})
+        f.node(name, *slot, false);
+    f.nodes("watchVideoButtons", watchVideoButtons);
+    f.sprites("countersItem", countersItem);
+    f.sprites("bwCounterItem", bwCounterItem);
+    f.sprites("farmStorage_image", farmStorage_image);
+    f.sprites("marketStorage_image", marketStorage_image);
+    f.sprite("greyButton", greyButton);
+    f.sprite("upgradeButtonSprite", upgradeButtonSprite);
+    f.texts("cropToBeReset", cropToBeReset);
+    f.texts("factoryToBeReset", factoryToBeReset);
     f.nodes("Tutorial_ObjectOrder", Tutorial_ObjectOrder);
 }
 
@@ -36,6 +73,17 @@ void Farm_UIHandling::ops(Ops& o) {
     o.add("SettingPrompt", [this](Node*) { SettingPrompt(); });
     o.add("soundBtnsHandling", [this](Node* b) { soundBtnsHandling(b); });
     o.add("cross_Prompt", [this](Node* b) { cross_Prompt(b); });
+    o.add("closeUpgradepanel", [this](Node*) { closeUpgradepanel(); });
+    o.add("storeBtn_farm", [this](Node*) { storeBtn_farm(); });
+    o.add("storeBtn_market", [this](Node*) { storeBtn_market(); });
+    o.add("mainBuildingFarm", [this](Node*) { mainBuildingFarm(); });
+    o.add("upgradeFarmStore", [this](Node*) { upgradeFarmStore(); });
+    o.add("infoBtn", [this](Node*) { infoBtn(); });
+    o.add("enterName_ok", [this](Node*) { enterName_ok(); });
+    o.add("privacyPolicyClick", [this](Node*) { privacyPolicyClick(); });
+    o.add("cross_Prompt_policy", [this](Node*) { cross_Prompt_policy(); });
+    o.add("exitYes", [this](Node*) { exitYes(); });
+    o.add("coinShopBtn", [this](Node*) { notEnoughtCoinGem(1); });
 }
 
 void Farm_UIHandling::awake() { FUM = this; }
@@ -44,60 +92,126 @@ void Farm_UIHandling::onDestroy() {
     if (FUM == this) FUM = nullptr;
 }
 
-namespace {
-// A settings button shows its state as a switch: the knob to the right on a green track when on,
-// to the left on a grey one when off, with ON or OFF on the free side.
-void showSetting(Node* button, int value) {
-    bool on = settingOn(value);
-    if (Node* label = button->findChild("Label"); label && label->label) {
-        label->setText(onOffText(value));
-    } else {
-        logWarn("settings: " + button->path() + " has no label");
-    }
-    Node* track = button->findChild("switch");
-    Node* knob = track ? track->findChild("knob") : nullptr;
-    if (!track || !track->sprite || !knob) {
-        logWarn("settings: " + button->path() + " has no switch/knob");
+KeyValueStore* Farm_UIHandling::store() const { return engine().service<KeyValueStore>(); }
+
+bool Farm_UIHandling::tutorialActive() const {
+    KeyValueStore* s = store();
+    return s && getFlag(*s, keys::isTutorialActive);
+}
+
+// Scene start.
+
+void Farm_UIHandling::start() { startSteps(); }
+
+void Farm_UIHandling::startSteps() {
+    KeyValueStore* s = store();
+    if (!s) {
+        logError("Farm_UIHandling: no store; the farm shows nothing of the saved state");
         return;
     }
-    track->sprite->color = on ? Color{0.25f, 0.68f, 0.29f, 1} : Color{0.55f, 0.55f, 0.55f, 1};
-    const float side = on ? 1.f : -1.f;
-    knob->transform.pos.x = side * 38.f;
-    if (Node* label = button->findChild("Label")) label->transform.pos.x = track->transform.pos.x - side * 24.f;
+    resetMarketStoreTotal();
+    if (coinLbl) coinLbl->setText(std::to_string(s->getInt(keys::Total_cash)));
+    if (gemLbl) gemLbl->setText(std::to_string(s->getInt(keys::Total_gem)));
+    setStoreLabel(s->getInt(keys::FarmStoreCurrentCount), s->getInt(keys::FarmStoreLimit));
+
+    for (Node* p : {UpgradeFactory_panel, BuyCrop_Factory_panel, FarmStore_panel, Truck_panel, setting_panel,
+                    farmCustomer_panel, instantBuy_panel, Ship_panel, rateUs_panel, save_panel, exit_panel,
+                    rateUsSubmit_panel, playerInfo_panel, LockItem_panel})
+        if (p) p->setActive(false);
+
+    outbound(engine()).farmParts().checkForTruckProcess();
+    if (auto* bg = changeRandomBGSOUND::find(engine())) bg->playHomeSound();
+    outbound(engine()).farmTutorial().resetTutorial(true, false);
+    if (Node* sign = engine().find("DecorationParent/FarmName/name"))
+        sign->setText(s->getText(keys::PlayerName) + "'s");
+
+    dovrel_engine* boot = dovrel_engine::find(engine());
+    if (tutorialActive()) {
+        if (boot) boot->FirstTimeEnter = false;
+        if (currencyShopIcon && currencyShopIcon->button) currencyShopIcon->button->interactable = false;
+    } else if (boot && boot->FirstTimeEnter) {
+        boot->FirstTimeEnter = false;
+    } else {
+        outbound(engine()).dailyBonus().checkDailyBonus();
+        outbound(engine()).farmParts().checkForShip();
+    }
+
+    int level = s->getInt(keys::FarmStoreUpgradeNo);
+    if (level > 0 && !farmStorage_image.empty())
+        if (Node* building = engine().find("farmStore"); building && building->sprite)
+            building->sprite->id = farmStorage_image[size_t(std::min<int>(level, int(farmStorage_image.size())) - 1)];
+    if (!getFlag(*s, keys::isLoadFromServer)) outbound(engine()).cloudSave().requestCloudSave();
+    outbound(engine()).ads().hideBanners();
+}
+
+void Farm_UIHandling::resetMarketStoreTotal() {
+    KeyValueStore* s = store();
+    if (!s) return;
+    // The array is rewritten with its total as the sum, in one save.
+    if (!withinOperation(engine(), [&] { ItemStock::marketStore.write(*s, ItemStock::marketStore.read(*s)); }))
+        logWarn("Farm_UIHandling: the market store's total could not be saved");
+}
+
+// Labels.
+
+void Farm_UIHandling::setStoreLabel(int count, int limit) {
+    if (storeLbl) storeLbl->setText(std::to_string(count) + "/" + std::to_string(limit));
+    if (storeFill) storeFill->setFill(limit > 0 ? std::clamp(float(count) / float(limit), 0.f, 1.f) : 0.f);
+}
+
+void Farm_UIHandling::resetCoinGemLbl() {
+    KeyValueStore* s = store();
+    if (!s) return;
+    CountUpLabel coins;
+    coins.label = coinLbl;
+    coins.total = [s] { return s->getInt(keys::Total_cash); };
+    coins.addAnim = coinAddAnim;
+    coins.addSound = "coinCollectSound";
+    coins.decreaseAnim = coinData ? coinData->findChild("coin_decrease") : nullptr;
+    startCountUp(*this, kCoinCount, std::move(coins));
+
+    CountUpLabel gems;
+    gems.label = gemLbl;
+    gems.total = [s] { return s->getInt(keys::Total_gem); };
+    gems.addAnim = gemAddAnim;
+    gems.addSound = "gemCollectSound";
+    gems.addEffect = CountUpLabel::AddEffect::BeforeEachStepWhileHidden;
+    gems.decreaseAnim = gemData ? gemData->findChild("gem_decrease") : nullptr;
+    startCountUp(*this, kGemCount, std::move(gems));
+
+    if (!getFlag(*s, keys::isLoadFromServer)) outbound(engine()).cloudSave().requestCloudSave();
+}
+
+namespace {
+// An increase counts up one unit every 0.05 s; a decrease jumps to the new count.
+Task storeCount(KeyValueStore* s, Node* label, std::function<void(int, int)> show) {
+    co_await wait(0.7);
+    int shown = 0;
+    if (std::string text = label->text(); auto v = parseInt32(text.substr(0, text.find('/')))) shown = *v;
+    while (true) {
+        int count = s->getInt(keys::FarmStoreCurrentCount), limit = s->getInt(keys::FarmStoreLimit);
+        if (count < shown) {
+            show(count, limit);
+            break;
+        }
+        show(shown, limit);
+        ++shown;
+        co_await wait(0.05);
+    }
 }
 } // namespace
 
-void Farm_UIHandling::SettingPrompt() {
-    if (farmTutorialRuns(engine())) return;
-    if (!setting_panel) {
-        logWarn("Farm_UIHandling: no settings panel");
+void Farm_UIHandling::resetStoreLbl() {
+    KeyValueStore* s = store();
+    if (!s || !storeLbl) return;
+    if (!isActiveAndEnabled()) {
+        setStoreLabel(s->getInt(keys::FarmStoreCurrentCount), s->getInt(keys::FarmStoreLimit));
         return;
     }
-    openPrompt(*this, setting_panel);
-    for (auto [name, which] : {std::pair{"prompt/musicBtn", Setting::Music}, std::pair{"prompt/sfxBtn", Setting::Effects},
-                               std::pair{"prompt/vibeBtn", Setting::Vibration}}) {
-        if (Node* button = setting_panel->find(name)) showSetting(button, readSetting(engine(), which));
-        else logWarn(std::string("Farm_UIHandling: the settings panel has no ") + name);
-    }
-    outbound(engine()).ads().showBanners();
+    startSequence(kStoreCount, storeCount(s, storeLbl, [this](int c, int l) { setStoreLabel(c, l); }));
 }
 
-void Farm_UIHandling::soundBtnsHandling(Node* button) {
-    if (!button) return;
-    Setting which;
-    if (button->name == "musicBtn") which = Setting::Music;
-    else if (button->name == "sfxBtn") which = Setting::Effects;
-    else if (button->name == "vibeBtn") which = Setting::Vibration;
-    else {
-        logWarn("soundBtnsHandling: not a settings button: " + button->path());
-        return;
-    }
-    int now = toggleSetting(engine(), which);
-    showSetting(button, now);
-    if (which == Setting::Music)
-        if (auto* bg = changeRandomBGSOUND::find(engine())) settingOn(now) ? bg->unmute() : bg->mute();
-    SoundController::play("uibuttonClickSound");
-}
+// Prompts.
 
 void Farm_UIHandling::cross_Prompt(Node* button) {
     Node* panel = button && button->parent() ? button->parent()->parent() : nullptr;
@@ -106,8 +220,87 @@ void Farm_UIHandling::cross_Prompt(Node* button) {
         return;
     }
     crossedPrompt = panel;
-    closePrompt(*this, panel);
+    outbound(engine()).ads().hideBanners();
+    closePrompt(*this, panel, kPromptHideDelay, [this] { enableCam(); });
+}
+
+void Farm_UIHandling::closeUpgradepanel() {
+    for (Node* p : {BuyCrop_Factory_panel, UpgradeFactory_panel})
+        if (p && p->activeSelf()) closePrompt(*this, p, kPromptHideDelay, [this] { enableCam(); });
+}
+
+void Farm_UIHandling::enableCam() {
+    for (Node* p : {BuyCrop_Factory_panel, UpgradeFactory_panel})
+        if (p) p->setActive(false);
+    bool keepFrozen = (crossedPrompt && crossedPrompt->name == "target_panel") ||
+                      (instantBuy_panel && instantBuy_panel->activeSelf()) ||
+                      (rateUsSubmit_panel && rateUsSubmit_panel->activeSelf());
+    if (!keepFrozen) cameraMovement::isStopCameraFun = false;
+    if (crossedPrompt) crossedPrompt->setActive(false);
+}
+
+void Farm_UIHandling::notEnoughtCoinGem(int which) {
+    if (which == 1) outbound(engine()).farmParts().openCurrencyShop(true);
+    SoundController::play("errorSound");
+}
+
+void Farm_UIHandling::exitYes() {
     cameraMovement::isStopCameraFun = false;
+    if (exit_panel) exit_panel->setActive(false);
+    engine().requestQuit();
+}
+
+std::vector<Node*> Farm_UIHandling::backKeyPrompts() const {
+    return {save_panel, UpgradeFactory_panel, BuyCrop_Factory_panel, FarmStore_panel, Truck_panel, setting_panel,
+            farmCustomer_panel, instantBuy_panel, Ship_panel, rateUs_panel, exit_panel};
+}
+
+void Farm_UIHandling::onBackKey() {
+    if (tutorialActive()) return;
+    auto open = [](Node* p) { return p && p->activeSelf(); };
+    auto prompts = backKeyPrompts();
+    if (std::none_of(prompts.begin(), prompts.end(), open)) {
+        if (!exit_panel) return;
+        cameraMovement::isStopCameraFun = true;
+        openPrompt(*this, exit_panel);
+        outbound(engine()).ads().showBanners();
+        return;
+    }
+    if (open(exit_panel) && !open(rateUs_panel) && !exit_panel->ignoresClicks) {
+        if (Node* cross = exit_panel->find("prompt/crossBtn")) cross_Prompt(cross);
+        else logWarn("Farm_UIHandling: the exit prompt has no prompt/crossBtn");
+    }
+}
+
+void Farm_UIHandling::update(float) {
+    bool video = outbound(engine()).ads().rewardedVideoAvailable();
+    for (Node* b : watchVideoButtons)
+        if (b && b->activeSelf() != video) b->setActive(video);
+    if (dovrel_engine* boot = dovrel_engine::find(engine()); boot && boot->dataOnServer) {
+        boot->dataOnServer = false;
+        cameraMovement::isStopCameraFun = true;
+        if (save_panel) openPrompt(*this, save_panel);
+        else logInfo("Farm_UIHandling: a cloud save exists; this farm has no save prompt to offer it");
+    }
+}
+
+void Farm_UIHandling::onApplicationFocus(bool focus) {
+    if (!focus || tutorialActive()) return;
+    for (const auto& plot : cropToBeReset) outbound(engine()).farmParts().restartCropPlot(plot);
+    for (const auto& factory : factoryToBeReset) outbound(engine()).farmParts().restartFactory(factory);
+    outbound(engine()).farmParts().checkForTruckProcess();
+}
+
+void Farm_UIHandling::privacyPolicyClick() {
+    if (tutorialActive() || !privacy_panel) return;
+    cameraMovement::isStopCameraFun = true;
+    openPrompt(*this, privacy_panel);
+}
+
+void Farm_UIHandling::cross_Prompt_policy() {
+    if (!privacy_panel) return;
+    outbound(engine()).ads().hideBanners();
+    closePrompt(*this, privacy_panel, kPromptHideDelay, [this] { enableCam(); });
 }
 
 } // namespace qm

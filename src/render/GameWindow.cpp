@@ -115,7 +115,7 @@ int GameWindow::run(GameWindow& window, const std::function<Engine&()>& engine, 
     constexpr int kMaxTicksPerFrame = 8;  // after a stall the game catches up briefly, not forever
     uint64_t last = SDL_GetPerformanceCounter();
     double freq = double(SDL_GetPerformanceFrequency()), owed = 0;
-    while (window.pump(engine())) {
+    while (!engine().quitRequested() && window.pump(engine())) {
         uint64_t now = SDL_GetPerformanceCounter();
         owed = std::min(owed + double(now - last) / freq, Engine::kTick * kMaxTicksPerFrame);
         last = now;

@@ -22,6 +22,7 @@ void animate(Component& owner, Node* panel, const char* clip) {
 Task hideLater(Node* panel, double seconds, std::function<void()> afterHide) {
     co_await waitRealtime(seconds);
     panel->setActive(false);
+    panel->ignoresClicks = false;
     if (afterHide) afterHide();
 }
 
@@ -33,6 +34,7 @@ void openPrompt(Component& owner, Node* panel) {
         return;
     }
     owner.stopSequence(hideSequenceName(panel));
+    panel->ignoresClicks = false;
     panel->setActive(true);
     animate(owner, panel, "Prompt_come");
     SoundController::play("promptInSound");
@@ -43,6 +45,8 @@ void closePrompt(Component& owner, Node* panel, double hideAfter, std::function<
         logWarn(owner.typeName() + ": no prompt to close");
         return;
     }
+    // A closing prompt's buttons are dead, so a second tap during the close cannot act twice.
+    panel->ignoresClicks = true;
     animate(owner, panel, "Prompt_go");
     SoundController::play("promptOutSound");
     if (owner.isActiveAndEnabled()) {
@@ -50,6 +54,7 @@ void closePrompt(Component& owner, Node* panel, double hideAfter, std::function<
         return;
     }
     panel->setActive(false);
+    panel->ignoresClicks = false;
     if (afterHide) afterHide();
 }
 

@@ -37,6 +37,17 @@ void FarmTutorialOutbound::resetTutorial(bool colliderActive, bool advance) {
 void FarmTutorialOutbound::hideArrow() {}  // asked at every glide: not worth a line
 void FarmTutorialOutbound::resetArrow() { notYet("farm tutorial arrow placed at the camera's target"); }
 
+void FarmPartsOutbound::checkForTruckProcess() { notYet("truck check"); }
+void FarmPartsOutbound::checkForShip() { notYet("ship check"); }
+void FarmPartsOutbound::startForCustomer() { notYet("farm customers started"); }
+void FarmPartsOutbound::restartCropPlot(const std::string& plot) { notYet("crop plot " + plot + " restarted"); }
+void FarmPartsOutbound::restartFactory(const std::string& factory) { notYet("factory " + factory + " restarted"); }
+void FarmPartsOutbound::openCurrencyShop(bool coinPage) {
+    notYet(std::string("currency shop opened on its ") + (coinPage ? "coin" : "gem") + " page");
+}
+
+void FarmTutorialOutbound::showCallout(const std::string& text) { notYet("farm tutorial says \"" + text + "\""); }
+
 GameOutbound& outbound(const Engine& engine) {
     if (GameOutbound* door = engine.service<GameOutbound>()) return *door;
     warnOnce("outbound: this engine has no outbound door; every call goes to a stand-in");

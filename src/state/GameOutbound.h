@@ -61,6 +61,20 @@ public:
     // at the target on arrival.
     virtual void hideArrow();
     virtual void resetArrow();
+    virtual void showCallout(const std::string& text);  // the tutorial's speech bubble
+};
+
+// The farm's neighbours not built yet: the truck, the ship, the farm customers, the crop plots'
+// and factories' start-up, and the currency shop.
+class FarmPartsOutbound {
+public:
+    virtual ~FarmPartsOutbound() = default;
+    virtual void checkForTruckProcess();                    // bring the truck up to date
+    virtual void checkForShip();                            // a later arrival at the farm
+    virtual void startForCustomer();                        // farm customers (level 4 open)
+    virtual void restartCropPlot(const std::string& plot);  // its remaining time from the stored dates
+    virtual void restartFactory(const std::string& factory);
+    virtual void openCurrencyShop(bool coinPage);           // the coin page, else the gem page
 };
 
 class GameOutbound {
@@ -71,6 +85,7 @@ public:
     RatingOutbound& rating() const { return *rating_; }
     DailyBonusOutbound& dailyBonus() const { return *dailyBonus_; }
     FarmTutorialOutbound& farmTutorial() const { return *farmTutorial_; }
+    FarmPartsOutbound& farmParts() const { return *farmParts_; }
 
     // Null puts the stand-in back.
     void install(AdsOutbound* p) { ads_ = p ? p : &standInAds_; }
@@ -79,6 +94,7 @@ public:
     void install(RatingOutbound* p) { rating_ = p ? p : &standInRating_; }
     void install(DailyBonusOutbound* p) { dailyBonus_ = p ? p : &standInDailyBonus_; }
     void install(FarmTutorialOutbound* p) { farmTutorial_ = p ? p : &standInFarmTutorial_; }
+    void install(FarmPartsOutbound* p) { farmParts_ = p ? p : &standInFarmParts_; }
 
     GameOutbound() = default;
     GameOutbound(const GameOutbound&) = delete;
@@ -91,12 +107,14 @@ private:
     RatingOutbound standInRating_;
     DailyBonusOutbound standInDailyBonus_;
     FarmTutorialOutbound standInFarmTutorial_;
+    FarmPartsOutbound standInFarmParts_;
     AdsOutbound* ads_ = &standInAds_;
     CloudSaveOutbound* cloudSave_ = &standInCloudSave_;
     GameServicesOutbound* gameServices_ = &standInGameServices_;
     RatingOutbound* rating_ = &standInRating_;
     DailyBonusOutbound* dailyBonus_ = &standInDailyBonus_;
     FarmTutorialOutbound* farmTutorial_ = &standInFarmTutorial_;
+    FarmPartsOutbound* farmParts_ = &standInFarmParts_;
 };
 
 // The engine's door (its GameOutbound service). An engine without one (a bare test engine) gets
