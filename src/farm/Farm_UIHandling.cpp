@@ -15,7 +15,6 @@
 #include "shell/SceneNodes.h"
 #include "shell/SoundController.h"
 #include "shell/SoundSettings.h"
-#include "shell/changeRandomBGSOUND.h"
 #include "shell/dovrel_engine.h"
 #include "state/GameOutbound.h"
 #include "state/ItemStock.h"
@@ -120,7 +119,7 @@ void Farm_UIHandling::startSteps() {
         if (p) p->setActive(false);
 
     outbound(engine()).farmParts().checkForTruckProcess();
-    if (auto* bg = changeRandomBGSOUND::find(engine())) bg->playHomeSound();
+    // The farm tune is started by the story screen (at once when it is not due, else by its start).
     outbound(engine()).farmTutorial().resetTutorial(true, false);
     if (Node* sign = engine().find("DecorationParent/FarmName/name"))
         sign->setText(s->getText(keys::PlayerName) + "'s");

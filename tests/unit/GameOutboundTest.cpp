@@ -64,8 +64,8 @@ TEST(GameOutboundTest, AnEngineWithoutADoorGetsStandInsWithAWarning) {
     EXPECT_TRUE(log.contains("cloud save requested"));
 }
 
-// The game's own subsystems reach the same door through the engine: the boot hides the banners,
-// the farm's settings panel shows them again.
+// The game's own subsystems reach the same door through the engine: the boot and the farm's start
+// hide the banners, the farm's settings panel shows them again.
 class GameOutboundGameTest : public ShellFixture {
 protected:
     void TearDown() override { eng.reset(); }
@@ -76,7 +76,7 @@ TEST_F(GameOutboundGameTest, TheBootAndTheFarmUseTheDoorTheGameProvides) {
     outward.install(&ads);
     openFarm();
     EXPECT_EQ(&outbound(*eng), &outward);
-    EXPECT_EQ(ads.hidden, 1);
+    EXPECT_EQ(ads.hidden, 2);
     EXPECT_EQ(ads.shown, 0);
     run(4);
     tap("UI Root/HUD/SettingPrompt");

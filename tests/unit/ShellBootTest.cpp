@@ -67,7 +67,8 @@ TEST_F(ShellBootTest, TheEngineObjectSurvivesIntoTheFarmAndAcceptsHostMessages) 
     EXPECT_NE(eng->find("Engine/SoundController/BG"), nullptr);
     auto* boot = dovrel_engine::find(*eng);
     ASSERT_NE(boot, nullptr);
-    EXPECT_TRUE(boot->FirstTimeEnter);
+    // The boot marks the run's first arrival; the farm's start has taken it.
+    EXPECT_FALSE(boot->FirstTimeEnter);
     for (const char* msg : {"onGoogleConnected", "onSaved", "onLoadGame", "loadDataFromServer", "onAchievementLoaded"})
         EXPECT_TRUE(boot->callOp(msg)) << msg;
     run(1);

@@ -1,0 +1,136 @@
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "farm/Farm_UIHandling.h"
+#include "state/GameOutbound.h"
+
+using namespace qm;
+
+// The farm's hub on the game's own farm scene, entered directly with the tutorial over.
+class FarmHubTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        store.setInt("isTutorialActive", 0);
+    }
+    void enter() {
+        bootInto("home");
+        run(0.1);
+        ASSERT_NE(Farm_UIHandling::FUM, nullptr);
+    }
+    // Every value a label shows, in order, over `seconds`.
+    std::vector<std::string> watch(const std::string& path, double seconds) {
+        std::vector<std::string> seen;
+        std::string last = text(path);
+        for (long i = 0; i < std::lround(seconds / Engine::kTick); ++i) {
+            run(Engine::kTick);
+            if (text(path) != last) seen.push_back(last = text(path));
+        }
+        return seen;
+    }
+    static constexpr const char* kCoins = "UI Root/HUD/coinData/coinLbl";
+};
+
+TEST_F(FarmHubTest, CoinsCountFrom500To2750ValueByValue) {
+    enter();
+    ASSERT_EQ(text(kCoins), "500");
+    store.setInt("Total_cash", 2750);
+    Farm_UIHandling::FUM->resetCoinGemLbl();
+    // Nothing moves during the 0.3 s gain wait.
+    run(0.28);
+    EXPECT_EQ(text(kCoins), "500");
+    std::vector<std::string> want = {"1500", "2500", "2600", "2700", "2710", "2720", "2730", "2740"};
+    for (int v = 2741; v <= 2750; ++v) want.push_back(std::to_string(v));
+    EXPECT_EQ(watch(kCoins, 2), want);
+    EXPECT_EQ(count("coinCollectSound"), 1);
+}
+
+TEST_F(FarmHubTest, CoinsCountDownFrom120To95) {
+    store.setInt("Total_cash", 120);
+    enter();
+    store.setInt("Total_cash", 95);
+    Farm_UIHandling::FUM->resetCoinGemLbl();
+    std::vector<std::string> want = {"110", "100"};
+    for (int v = 99; v >= 95; --v) want.push_back(std::to_string(v));
+    // The first step is shown at once.
+    std::vector<std::string> seen = {text(kCoins)};
+    for (auto& v : watch(kCoins, 1)) seen.push_back(v);
+    EXPECT_EQ(seen, want);
+    EXPECT_TRUE(shown("UI Root/HUD/coinData/coin_decrease"));
+}
+
+// A rise of the farm store counts one unit every 0.05 s after 0.7 s; a fall jumps.
+TEST_F(FarmHubTest, TheStoreLabelCountsUpByOneAndJumpsDown) {
+    store.setInt("FarmStoreCurrentCount", 2);
+    enter();
+    const char* label = "UI Root/HUD/storeData/storeLbl";
+    ASSERT_EQ(text(label), "2/50");
+    store.setInt("FarmStoreCurrentCount", 5);
+    Farm_UIHandling::FUM->resetStoreLbl();
+    run(0.65);
+    EXPECT_EQ(text(label), "2/50");
+    EXPECT_EQ(watch(label, 1), (std::vector<std::string>{"3/50", "4/50", "5/50"}));
+    store.setInt("FarmStoreCurrentCount", 1);
+    Farm_UIHandling::FUM->resetStoreLbl();
+    EXPECT_EQ(watch(label, 1), (std::vector<std::string>{"1/50"}));
+}
+
+// Three taps repair the farm store, whichever building the repair began on.
+TEST_F(FarmHubTest, ThreeTapsRepairTheFarmStoreAndTheWorkIsShared) {
+    store.setInt("FarmStoreUpgradeNo", 0);
+    enter();
+    Farm_UIHandling& hub = *Farm_UIHandling::FUM;
+    hub.mainBuildingFarm();
+    hub.storeBtn_farm();
+    EXPECT_EQ(store.getInt("FarmStoreUpgradeNo"), 0);
+    hub.storeBtn_farm();
+    EXPECT_EQ(store.getInt("FarmStoreUpgradeNo"), 1);
+    EXPECT_EQ(store.getInt("FarmMainBuildingActive"), 0);
+    EXPECT_EQ(hub.countMain_temp, 0);
+    // Repaired, a tap opens the store's prompt.
+    hub.storeBtn_farm();
+    EXPECT_TRUE(shown("UI Root/FarmStore_panel"));
+}
+
+namespace {
+struct ShopRecorder : FarmPartsOutbound {
+    std::vector<bool> opened;  // true: the coin page
+    int truckChecks = 0;
+    std::vector<std::string> restarted;
+    void openCurrencyShop(bool coinPage) override { opened.push_back(coinPage); }
+    void checkForTruckProcess() override { ++truckChecks; }
+    void restartCropPlot(const std::string& plot) override { restarted.push_back(plot); }
+    void restartFactory(const std::string& factory) override { restarted.push_back(factory); }
+};
+} // namespace
+
+// Short of coins the currency shop opens on its coin page; short of gems only the error plays.
+TEST_F(FarmHubTest, ShortOfMoneyPlaysTheErrorAndOpensTheShopForCoins) {
+    ShopRecorder farm;
+    outward.install(&farm);
+    enter();
+    played.clear();
+    Farm_UIHandling::FUM->notEnoughtCoinGem(1);
+    Farm_UIHandling::FUM->notEnoughtCoinGem(2);
+    EXPECT_EQ(count("errorSound"), 2);
+    EXPECT_EQ(farm.opened, std::vector<bool>{true});
+    eng.reset();
+    outward.install(static_cast<FarmPartsOutbound*>(nullptr));
+}
+
+// The start checks the truck; the return to the foreground checks it again, outside the tutorial.
+TEST_F(FarmHubTest, TheTruckIsCheckedAtTheStartAndOnReturnOutsideTheTutorial) {
+    ShopRecorder farm;
+    outward.install(&farm);
+    enter();
+    EXPECT_EQ(farm.truckChecks, 1);
+    eng->setFocus(false);
+    eng->setFocus(true);
+    EXPECT_EQ(farm.truckChecks, 2);
+    store.setInt("isTutorialActive", 1);
+    eng->setFocus(true);
+    EXPECT_EQ(farm.truckChecks, 2);
+    eng.reset();
+    outward.install(static_cast<FarmPartsOutbound*>(nullptr));
+}
