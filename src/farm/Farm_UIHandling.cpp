@@ -73,9 +73,9 @@ void Farm_UIHandling::ops(Ops& o) {
     o.add("soundBtnsHandling", [this](Node* b) { soundBtnsHandling(b); });
     o.add("cross_Prompt", [this](Node* b) { cross_Prompt(b); });
     o.add("closeUpgradepanel", [this](Node*) { closeUpgradepanel(); });
-    o.add("storeBtn_farm", [this](Node*) { storeBtn_farm(); });
-    o.add("storeBtn_market", [this](Node*) { storeBtn_market(); });
-    o.add("mainBuildingFarm", [this](Node*) { mainBuildingFarm(); });
+    o.add("storeBtn_farm", [this](Node* gg) { storeBtn_farm(gg); });
+    o.add("storeBtn_market", [this](Node* gg) { storeBtn_market(gg); });
+    o.add("mainBuildingFarm", [this](Node* gg) { mainBuildingFarm(gg); });
     o.add("upgradeFarmStore", [this](Node*) { upgradeFarmStore(); });
     o.add("infoBtn", [this](Node*) { infoBtn(); });
     o.add("enterName_ok", [this](Node*) { enterName_ok(); });
@@ -137,7 +137,7 @@ void Farm_UIHandling::startSteps() {
 
     int level = s->getInt(keys::FarmStoreUpgradeNo);
     if (level > 0 && !farmStorage_image.empty())
-        if (Node* building = engine().find("farmStore"); building && building->sprite)
+        if (Node* building = engine().find(kFarmStorePath); building && building->sprite)
             building->sprite->id = farmStorage_image[size_t(std::min<int>(level, int(farmStorage_image.size())) - 1)];
     if (!getFlag(*s, keys::isLoadFromServer)) outbound(engine()).cloudSave().requestCloudSave();
     outbound(engine()).ads().hideBanners();

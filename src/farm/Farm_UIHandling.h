@@ -55,6 +55,10 @@ public:
     // World objects re-started when the game comes back to the foreground (paths).
     std::vector<std::string> cropToBeReset, factoryToBeReset;
 
+    static constexpr const char* kFarmStorePath = "GamePlay/OtherBuildings/farmStore";
+    static constexpr const char* kMainBuildingPath = "GamePlay/OtherBuildings/mainBuilding";
+    static constexpr const char* kMarketStorePath = "MarketHandling/counter17";
+
     Node* crossedPrompt = nullptr;  // the prompt closed last by its close button
     double countMain_temp = 0;      // repair progress, shared by the broken buildings
     // The farm tutorial's tap targets: entry k is the one object a world tap may reach while
@@ -75,10 +79,11 @@ public:
     void resetStoreLbl();
     void resetMarketStoreTotal();
 
-    // World taps (through the farm's tap router).
-    void storeBtn_farm();
-    void storeBtn_market();
-    void mainBuildingFarm();
+    // World taps (through the farm's tap router, which passes the tapped object; without one the
+    // scene's own building is used).
+    void storeBtn_farm(Node* gg = nullptr);
+    void storeBtn_market(Node* gg = nullptr);
+    void mainBuildingFarm(Node* gg = nullptr);
     void upgradeFarmStore();
 
     void SettingPrompt();

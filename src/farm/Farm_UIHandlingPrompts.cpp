@@ -53,12 +53,12 @@ void Farm_UIHandling::showStoreGrid(const std::vector<int>& units) {
     }
 }
 
-void Farm_UIHandling::storeBtn_farm() {
+void Farm_UIHandling::storeBtn_farm(Node* gg) {
     KeyValueStore* s = store();
     if (!s) return;
     int level = s->getInt(keys::FarmStoreUpgradeNo);
     if (level == 0) {
-        repairTap(engine().find("farmStore"), keys::FarmStoreUpgradeNo, "Wow it's looks cool", 1.4);
+        repairTap(gg ? gg : engine().find(kFarmStorePath), keys::FarmStoreUpgradeNo, "Wow it's looks cool", 1.4);
     } else if (!tutorialActive() && FarmStore_panel) {
         cameraMovement::isStopCameraFun = true;
         showStoreGrid(ItemStock::farmStore.read(*s));
@@ -130,10 +130,11 @@ void Farm_UIHandling::upgradeFarmStore() {
     SoundController::play("upgradeOrPurchaseSound");
 }
 
-void Farm_UIHandling::storeBtn_market() {
+void Farm_UIHandling::storeBtn_market(Node* gg) {
     KeyValueStore* s = store();
     if (!s) return;
-    Node* gray = engine().find("MarketHandling/counter17/gray");
+    Node* counter = gg ? gg : engine().find(kMarketStorePath);
+    Node* gray = counter ? counter->findChild("gray") : nullptr;
     if (tutorialActive()) {
         if (!gray || !gray->activeSelf()) return;
         countMain_temp += 1;
@@ -187,14 +188,14 @@ void Farm_UIHandling::repairTap(Node* building, const char* doneKey, const std::
     outbound(engine()).ads().hideBanners();
 }
 
-void Farm_UIHandling::mainBuildingFarm() {
+void Farm_UIHandling::mainBuildingFarm(Node* gg) {
     KeyValueStore* s = store();
     if (!s) return;
     if (s->getInt(keys::FarmMainBuildingActive) != 0) {
         cameraMovement::isStopCameraFun = false;
         return;
     }
-    repairTap(engine().find("mainBuilding"), keys::FarmMainBuildingActive,
+    repairTap(gg ? gg : engine().find(kMainBuildingPath), keys::FarmMainBuildingActive,
               "Our farm is in good shape now.If you don't mind could you please suggest a name for our farm", 2.5);
 }
 

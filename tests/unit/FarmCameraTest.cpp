@@ -348,6 +348,9 @@ TEST_F(FarmTapTest, PlayOpensTheLevelScreenOnceAndFreezesTheCameraUntilItCloses)
     EXPECT_EQ(count("promptInSound"), 2);  // the router's and the prompt's own
     run(1);
     tap("UI Root/LevelScreen_panel/prompt/crossBtn");
+    // The camera moves again once the prompt has closed.
+    EXPECT_TRUE(cameraMovement::isStopCameraFun);
+    run(0.7);
     EXPECT_FALSE(cameraMovement::isStopCameraFun);
 }
 
