@@ -1,6 +1,7 @@
 #include "farm/FarmComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "farm/Farm_GamePlayHandle.h"
 #include "farm/cameraMovement.h"
 #include "farm/depthByY.h"
 #include "farm/farmAnimalsHandling.h"
@@ -11,6 +12,7 @@ void registerFarmComponents(ComponentRegistry& r) {
     r.add<cameraMovement>("cameraMovement");
     r.add<farmAnimalsHandling>("farmAnimalsHandling");
     r.add<depthByY>("depthByY");
+    r.add<Farm_GamePlayHandle>("Farm_GamePlayHandle");
 }
 
 } // namespace qm

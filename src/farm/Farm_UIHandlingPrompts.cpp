@@ -88,6 +88,8 @@ void Farm_UIHandling::storeBtn_farm(Node* gg) {
         if (!FarmStore_panel->activeSelf() || FarmStore_panel->ignoresClicks) openPrompt(*this, FarmStore_panel);
         outbound(engine()).ads().showBanners();
         return;
+    } else {
+        cameraMovement::isStopCameraFun = false;
     }
     SoundController::play("promptInSound");
 }
@@ -136,6 +138,7 @@ void Farm_UIHandling::storeBtn_market(Node* gg) {
     Node* counter = gg ? gg : engine().find(kMarketStorePath);
     Node* gray = counter ? counter->findChild("gray") : nullptr;
     if (tutorialActive()) {
+        cameraMovement::isStopCameraFun = false;
         if (!gray || !gray->activeSelf()) return;
         countMain_temp += 1;
         gray->material["_Fill"] = float(1 - kRepairStep * countMain_temp);
@@ -169,6 +172,8 @@ void Farm_UIHandling::storeBtn_market(Node* gg) {
 void Farm_UIHandling::repairTap(Node* building, const char* doneKey, const std::string& callout, double moveOnAfter) {
     KeyValueStore* s = store();
     if (!s) return;
+    // A repair opens no prompt: the camera the tap stopped moves on.
+    cameraMovement::isStopCameraFun = false;
     Node* gray = building ? building->findChild("gray") : nullptr;
     if (!gray) logWarn("Farm_UIHandling: " + std::string(doneKey) + ": the building has no gray overlay to wear off");
     countMain_temp += kRepairStep;
