@@ -76,7 +76,7 @@ TEST_F(GameOutboundGameTest, TheBootAndTheFarmUseTheDoorTheGameProvides) {
     outward.install(&ads);
     openFarm();
     EXPECT_EQ(&outbound(*eng), &outward);
-    EXPECT_EQ(ads.hidden, 2);
+    EXPECT_EQ(ads.hidden, 3);  // the boot, then the hub and the map as the farm starts
     EXPECT_EQ(ads.shown, 0);
     run(4);
     tap("UI Root/HUD/SettingPrompt");
