@@ -12,6 +12,7 @@
 #include "farm/FarmTapRoute.h"
 #include "farm/Farm_UIHandling.h"
 #include "farm/cameraMovement.h"
+#include "render/PointerInput.h"
 #include "state/StateKeys.h"
 
 using namespace qm;
@@ -369,4 +370,39 @@ TEST_F(FarmTapTest, DuringTheTutorialOnlyTheListedObjectOpens) {
     store.setInt(keys::clickedObjectNo, 1);
     press("MarketHandling/play");
     EXPECT_TRUE(shown("UI Root/LevelScreen_panel"));
+}
+
+// The desktop's wheel is a pinch: notches down close the fingers and the farm zooms out, up
+// spreads them and it zooms in, a notch's worth each time, within the limits.
+TEST_F(FarmTapTest, TheWheelZoomsTheFarmThroughThePinch) {
+    store.setInt(keys::isTutorialActive, 0);
+    openHome();
+    PointerInput input;
+    auto notches = [&](int n) {
+        for (int i = 0; i < std::abs(n); ++i) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.y = n > 0 ? 1 : -1;
+            e.wheel.mouseX = 360;
+            e.wheel.mouseY = 700;
+            input.handle(e, *eng);
+            for (int t = 0; t < 2; ++t) {
+                input.beforeTick(*eng);
+                run(Engine::kTick);
+            }
+        }
+        for (int t = 0; t < 20; ++t) {  // the fingers lift once the wheel rests
+            input.beforeTick(*eng);
+            run(Engine::kTick);
+        }
+    };
+    float start = eng->camera.orthoSize;
+    notches(6);
+    float in = eng->camera.orthoSize;
+    EXPECT_LT(in, start - 1);
+    notches(-3);
+    EXPECT_GT(eng->camera.orthoSize, in + 0.5f);
+    notches(-60);
+    EXPECT_NEAR(eng->camera.orthoSize, cameraMovement::current->maxOrtho, 1e-3);
+    EXPECT_FALSE(cameraMovement::current->zooming());
 }
