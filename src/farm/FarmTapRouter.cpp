@@ -55,6 +55,7 @@ void FarmTapRouter::checkFunOnClickedObject(cameraMovement& cam, Node* obj) {
     case FarmTap::None: break;
     case FarmTap::Play: case FarmTap::Truck: case FarmTap::FarmStore: case FarmTap::MainBuilding:
     case FarmTap::MarketStore: case FarmTap::Ship: {
+        bool wasStopped = cameraMovement::isStopCameraFun;
         cameraMovement::isStopCameraFun = true;
         cam.falseBasicPrompt();
         bool opened = false;
@@ -79,8 +80,8 @@ void FarmTapRouter::checkFunOnClickedObject(cameraMovement& cam, Node* obj) {
         } else {
             opened = callOn(eng.find(kShip), "ShipClick_btn", obj, "the ship");
         }
-        // Nothing opened that would free the camera again when it closes.
-        if (!opened) cameraMovement::isStopCameraFun = false;
+        // Nothing opened that would free the camera again when it closes: it stays as it was.
+        if (!opened) cameraMovement::isStopCameraFun = wasStopped;
         SoundController::play("promptInSound");
         break;
     }
