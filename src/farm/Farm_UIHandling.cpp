@@ -79,6 +79,7 @@ void Farm_UIHandling::ops(Ops& o) {
     o.add("upgradeFarmStore", [this](Node*) { upgradeFarmStore(); });
     o.add("infoBtn", [this](Node*) { infoBtn(); });
     o.add("enterName_ok", [this](Node*) { enterName_ok(); });
+    o.add("openNamePrompt", [this](Node*) { openNamePrompt(); });
     o.add("privacyPolicyClick", [this](Node*) { privacyPolicyClick(); });
     o.add("cross_Prompt_policy", [this](Node*) { cross_Prompt_policy(); });
     o.add("exitYes", [this](Node*) { exitYes(); });
@@ -121,7 +122,8 @@ void Farm_UIHandling::startSteps() {
     outbound(engine()).farmParts().checkForTruckProcess();
     // The farm tune is started by the story screen (at once when it is not due, else by its start).
     outbound(engine()).farmTutorial().resetTutorial(true, false);
-    if (Node* sign = engine().find("DecorationParent/FarmName/name"))
+    // A farm not named yet keeps the sign's own text.
+    if (Node* sign = engine().find("DecorationParent/FarmName/name"); sign && !s->getText(keys::PlayerName).empty())
         sign->setText(s->getText(keys::PlayerName) + "'s");
 
     dovrel_engine* boot = dovrel_engine::find(engine());

@@ -89,6 +89,7 @@ public:
     void SettingPrompt();
     void soundBtnsHandling(Node* button);
     void infoBtn();
+    void openNamePrompt();  // the tutorial's step, and the player-info prompt's rename
     void enterName_ok();
     void OpenBuyCrop_factory_panel(int buyAmount, const std::string& buyingImg, Node* requestedObj,
                                    const std::string& itemName);

@@ -14,6 +14,7 @@
 #include "shell/SceneNodes.h"
 #include "shell/SoundController.h"
 #include "shell/SoundSettings.h"
+#include "shell/TextField.h"
 #include "shell/changeRandomBGSOUND.h"
 #include "state/AlStateKey.h"
 #include "state/GameOutbound.h"
@@ -281,18 +282,36 @@ void Farm_UIHandling::infoBtn() {
     openPrompt(*this, playerInfo_panel);
 }
 
+void Farm_UIHandling::openNamePrompt() {
+    KeyValueStore* s = store();
+    if (!s || !name_panel) return;
+    showScenePart(name_panel, "prompt/Label2", false);
+    if (Node* input = scenePart(name_panel, "prompt/nameInput"))
+        if (auto* field = input->get<TextField>(); field && !s->getText(keys::PlayerName).empty())
+            field->setValue(s->getText(keys::PlayerName));
+    cameraMovement::isStopCameraFun = true;
+    openPrompt(*this, name_panel);
+}
+
 void Farm_UIHandling::enterName_ok() {
     KeyValueStore* s = store();
     if (!s || !name_panel || name_panel->ignoresClicks) return;
-    Node* input = scenePart(name_panel, "prompt/nameInput/Label");
-    std::string text = input ? input->text() : std::string();
+    Node* input = scenePart(name_panel, "prompt/nameInput");
+    auto* field = input ? input->get<TextField>() : nullptr;
+    std::string text = field ? field->value() : std::string();
     if (text.empty() || text == "Enter Name") {
         showScenePart(name_panel, "prompt/Label2", true);
         SoundController::play("errorSound");
         return;
     }
+    if (!s->canWrite()) {
+        SoundController::play("errorSound");
+        return;
+    }
     s->setText(keys::PlayerName, text);
     if (Node* sign = engine().find("DecorationParent/FarmName/name")) sign->setText(text + "'s");
+    if (playerInfo_panel && playerInfo_panel->activeSelf())
+        if (Node* name = scenePart(playerInfo_panel, "prompt/farmName")) name->setText(text + "'s Farm");
     closePrompt(*this, name_panel, kPromptHideDelay,
                 [this] { outbound(engine()).farmTutorial().resetTutorial(true, true); });
 }
