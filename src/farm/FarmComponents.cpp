@@ -5,6 +5,7 @@
 #include "farm/cameraMovement.h"
 #include "farm/depthByY.h"
 #include "farm/farmAnimalsHandling.h"
+#include "farm/newCoinAnim.h"
 
 namespace qm {
 
@@ -13,6 +14,7 @@ void registerFarmComponents(ComponentRegistry& r) {
     r.add<farmAnimalsHandling>("farmAnimalsHandling");
     r.add<depthByY>("depthByY");
     r.add<Farm_GamePlayHandle>("Farm_GamePlayHandle");
+    r.add<newCoinAnim>("newCoinAnim");
 }
 
 } // namespace qm
