@@ -38,14 +38,19 @@ std::string game, scenarios, work;
 struct Segment {
     const char* name;
     std::vector<std::string> args;
+    bool fresh = false;  // starts on a fresh folder rather than where the one before ended
 };
 
-// The session: counter upgrades with a restart and the clock moved, an instant finish, then a
-// won level. The third run is the restart every check is made after.
+// The session: the farm store repaired and upgraded (on its own fresh folder); counter upgrades
+// with a restart and the clock moved, an instant finish, then a won level. The last run is the
+// restart every check is made after.
 std::vector<Segment> session() {
     return {
+        {"farm", {"--clock", "2026-03-01T09:00:00", "--scene", "home", "--script", scenarios + "/farm_store_crash.qms"},
+         true},
         {"counters", {"--clock", "2026-03-01T09:00:00", "--scene", "market_Upgrade", "--script",
-                      scenarios + "/counter_store_upgrade.qms"}},
+                      scenarios + "/counter_store_upgrade.qms"},
+         true},
         {"level", {"--clock", "2026-03-01T09:30:00", "--scene", "market_gameplayD", "--level", "1", "--script",
                    scenarios + "/market_level1_win.qms"}},
     };
@@ -194,7 +199,14 @@ std::vector<std::string> check(const State& s, long maxEarned) {
     if (!batch.empty() && batch[0] == 1 && earned != s.num("winCoins_achievement"))
         bad.push_back("the won level's earnings (" + std::to_string(s.num("winCoins_achievement")) + ") are not the coins gained (" +
                       std::to_string(earned) + ")");
-    long spent = kStartGems - gems;
+    // The farm store: repaired for nothing, then 50 and 100 gems an upgrade, 25 more room each.
+    long farmLevel = s.num("FarmStoreUpgradeNo", 0);
+    long farmLimit = s.num("FarmStoreLimit", 50);
+    long farmGems = farmLevel >= 2 ? 50 + (farmLevel >= 3 ? 100 : 0) : 0;
+    if (farmLevel > 2) bad.push_back("the farm store upgraded twice");
+    if (farmLimit != 50 + 25 * std::max(0L, farmLevel - 1))
+        bad.push_back("farm store at level " + std::to_string(farmLevel) + " holds " + std::to_string(farmLimit));
+    long spent = kStartGems - gems - farmGems;
     bool instantDone = s.num("counter" + std::to_string(kInstantCounter) + "_upgradeNo", 1) >= 2 && !listed(kInstantCounter);
     if (spent != 0 && spent != kInstantGems) bad.push_back(std::to_string(spent) + " gems spent, not 0 or one instant finish");
     if (spent == kInstantGems && !instantDone) bad.push_back("gems spent on an instant finish that did not finish");
@@ -284,8 +296,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> before;
     for (size_t k = 0; k < segs.size(); ++k) {
         std::string dir = work + "/ref" + std::to_string(k);
-        copyData(k ? work + "/ref" + std::to_string(k - 1) : "", dir);
-        before.push_back(k ? work + "/ref" + std::to_string(k - 1) : "");
+        std::string from = segs[k].fresh ? "" : work + "/ref" + std::to_string(k - 1);
+        copyData(from, dir);
+        before.push_back(from);
         RunResult r = run(segs[k], dir, 0, 0);
         // 1 is a script expectation that assumed a fresh folder (the coins after the level).
         if (r.killed || (r.exitCode != 0 && r.exitCode != 1)) {
