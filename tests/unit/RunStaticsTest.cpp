@@ -21,6 +21,7 @@ TEST_F(RunStaticsTest, AFreshRunStartsWithNoneOfTheLastRunsValues) {
     LevelsHandling::openOnArrival = true;
     MarketStore_Counters::currentCounterClicked = 7;
     Farm_UIHandling::isfromStore = true;
+    Farm_UIHandling::isfromGamePlay = true;
     MarketLevelState::current().currentServeCustomer = 9;
 
     bootInto("market_Upgrade", 5);
@@ -31,6 +32,7 @@ TEST_F(RunStaticsTest, AFreshRunStartsWithNoneOfTheLastRunsValues) {
     EXPECT_TRUE(LevelsHandling::levelBatch.empty());
     EXPECT_EQ(MarketStore_Counters::currentCounterClicked, 0);
     EXPECT_FALSE(Farm_UIHandling::isfromStore);
+    EXPECT_FALSE(Farm_UIHandling::isfromGamePlay);
     EXPECT_EQ(MarketLevelState::current().currentServeCustomer, 0);
 }
 
