@@ -4,6 +4,7 @@
 #include "GameFixture.h"
 #include "farm/Farm_UIHandling.h"
 #include "state/GameOutbound.h"
+#include "state/ItemStock.h"
 
 using namespace qm;
 
@@ -133,4 +134,49 @@ TEST_F(FarmHubTest, TheTruckIsCheckedAtTheStartAndOnReturnOutsideTheTutorial) {
     EXPECT_EQ(farm.truckChecks, 2);
     eng.reset();
     outward.install(static_cast<FarmPartsOutbound*>(nullptr));
+}
+
+// Market counter 17 on the map shows the market store in the same prompt, without its upgrade;
+// the farm store's upgrade cannot be paid from it.
+TEST_F(FarmHubTest, TheMarketStoreViewShowsItsStockWithoutTheUpgrade) {
+    store.setInt("FarmStoreUpgradeNo", 1);
+    store.setInt("Total_gem", 500);
+    enter();
+    qm::ItemStock::marketStore.write(store, {4, 0, 0, 0, 0, 0, 2});
+    Farm_UIHandling& hub = *Farm_UIHandling::FUM;
+    hub.storeBtn_market();
+    run(0.5);
+    EXPECT_EQ(text("UI Root/FarmStore_panel/prompt/upper/Label"), "Market Storage");
+    EXPECT_EQ(text("UI Root/FarmStore_panel/prompt/FarmStoreCapacity"), "6");
+    EXPECT_EQ(text("UI Root/FarmStore_panel/prompt/Scroll View/UIGrid/item1/count"), "4");
+    EXPECT_FALSE(shown("UI Root/FarmStore_panel/prompt/upgradeBtn"));
+    EXPECT_FALSE(shown("UI Root/FarmStore_panel/prompt/Scroll View/UIGrid/item2/count")) << "corn is locked";
+    hub.upgradeFarmStore();
+    EXPECT_EQ(store.getInt("Total_gem"), 500);
+    EXPECT_EQ(store.getInt("FarmStoreUpgradeNo"), 1);
+    // The farm store's own view brings the upgrade back.
+    hub.storeBtn_farm();
+    EXPECT_TRUE(shown("UI Root/FarmStore_panel/prompt/upgradeBtn"));
+    EXPECT_EQ(text("UI Root/FarmStore_panel/prompt/upper/Label"), "Farm Storage");
+}
+
+TEST_F(FarmHubTest, TheBuyPromptShowsWhatIsForSaleAndSendsTheBuyToIt) {
+    struct Case {
+        int amount, step;
+        const char* price;
+        bool cross;
+    };
+    for (const Case& c : {Case{0, 30, "Free", true}, Case{-5, 30, "Free", true}, Case{60, 21, "60", false}}) {
+        store.setInt("TutorialActiveStep", c.step);
+        enter();
+        Node* plot = eng->find("MarketHandling/play");
+        ASSERT_NE(plot, nullptr);
+        Farm_UIHandling::FUM->OpenBuyCrop_factory_panel(c.amount, "tomato", plot, "Tomato field");
+        EXPECT_TRUE(shown("UI Root/BuyCrop_Factory_panel"));
+        EXPECT_EQ(text("UI Root/BuyCrop_Factory_panel/prompt/buyBtn/amount"), c.price);
+        EXPECT_EQ(text("UI Root/BuyCrop_Factory_panel/prompt/item_name"), "Tomato field");
+        EXPECT_EQ(eng->find("UI Root/BuyCrop_Factory_panel/prompt/currentImg")->sprite->id, "tomato");
+        EXPECT_EQ(shown("UI Root/BuyCrop_Factory_panel/prompt/crossBtn"), c.cross) << c.step;
+        EXPECT_EQ(eng->find("UI Root/BuyCrop_Factory_panel/prompt/buyBtn")->button->target, plot->path());
+    }
 }
