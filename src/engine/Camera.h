@@ -21,6 +21,8 @@ struct Screen {
 struct Camera {
     Vec2 position;
     float orthoSize = 640.f;
+    // The scene's own zoom, which sprite images are sized for; zooming in past it may blur.
+    float viewOrthoSize = 640.f;
     // The camera sees `orthoSize` either way of the centre across the game area's height (the
     // letterboxed reference area), not the window's, so a tall window does not zoom the world in.
     float pixelsPerUnit(const Screen& s) const { return kRefHeight * s.uiScale() / (2.f * orthoSize); }

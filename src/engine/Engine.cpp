@@ -421,6 +421,7 @@ bool Engine::loadSceneNow(const std::string& name) {
         cam.position = read.vec2(*c, "pos", {});
         cam.orthoSize = read.number(*c, "orthoSize", cam.orthoSize);
     }
+    cam.viewOrthoSize = cam.orthoSize;
     auto open = std::move(sceneRoots_);
     sceneRoots_.clear();
     Made made;

@@ -38,6 +38,11 @@ public:
     static void remove(const std::string& dir, size_t keepPages = 0);
 
     bool has(const std::string& key) const { return cells_.contains(key); }
+    // A key's cell; null when the atlas lacks it.
+    const Cell* cell(const std::string& key) const {
+        auto it = cells_.find(key);
+        return it == cells_.end() ? nullptr : &it->second;
+    }
     // The image of a key, fitted inside w x h (aspect kept, centred) and tinted; empty when
     // the atlas lacks it or its page cannot be read.
     Image picture(const std::string& key, int w, int h, const Color& tint) const;

@@ -64,6 +64,26 @@ void Renderer::useArt(const Engine& engine, DrawItem& item) {
     if (it == artKeys_.end() || it->second.empty()) return;
     item.kind = DrawKind::Art;
     item.art = it->second;
+    checkArtSize(engine, item);
+}
+
+// The atlas holds each image at twice the largest size the game draws it at on the 720x1280
+// screen (world sprites at their scene's own zoom). Drawn much larger, it blurs: one warning a
+// sprite names it, so a sprite's "drawn" hint that is too small shows in the tests.
+void Renderer::checkArtSize(const Engine& engine, const DrawItem& item) {
+    constexpr int kSourcePx = 256;   // the set's own size: nothing sharper to store
+    constexpr float kSlack = 1.25f;  // pops and bounces past the resting size
+    const ArtAtlas::Cell* c = art_->cell(item.art);
+    if (!c || std::max(c->w, c->h) >= kSourcePx || artTooSmall_.contains(item.node->sprite->id)) return;
+    float k = std::min(float(fitted(item.w, item.fit)) / float(c->w), float(fitted(item.h, item.fit)) / float(c->h));
+    float ref = k * float(std::max(c->w, c->h)) / std::max(engine.screen.uiScale(), 1e-6f);
+    if (!item.ui && engine.camera.viewOrthoSize > 0) ref *= engine.camera.orthoSize / engine.camera.viewOrthoSize;
+    float madeFor = float(std::max(c->w, c->h)) / 2.f;
+    if (ref <= madeFor * kSlack) return;
+    artTooSmall_[item.node->sprite->id] = true;
+    logWarn("sprite " + item.node->sprite->id + " is drawn at " + std::to_string(int(std::lround(ref))) +
+            " px on the 720x1280 screen, its atlas image is made for " + std::to_string(int(std::lround(madeFor))) +
+            ": it blurs (give it a larger \"drawn\" in sprites.json)");
 }
 
 Renderer::~Renderer() {

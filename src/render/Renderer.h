@@ -66,6 +66,7 @@ private:
         bool samePixels(const Placed& o) const;
     };
     void useArt(const Engine& engine, DrawItem& item);
+    void checkArtSize(const Engine& engine, const DrawItem& item);
     TextureCache::Entry* picture(const DrawItem& item, float& scale, std::string& key);
     TextureCache::Entry* raster(const DrawItem& item, const std::string& key);
     bool place(const DrawItem& item, TextureCache::Entry& tex, float scale, std::string key, Placed& out) const;
@@ -79,6 +80,7 @@ private:
     std::shared_ptr<const ArtAtlas> art_;
     std::map<std::string, std::string> artKeys_;  // sprite id -> atlas key ("" when the atlas lacks it)
     const void* artTable_ = nullptr;              // the sprite table artKeys_ belongs to
+    std::map<std::string, bool> artTooSmall_;     // sprites already warned of as drawn past their image
     std::map<std::pair<const Node*, int>, Track> tracks_;
     Stats stats_;
     uint64_t frame_ = 0;

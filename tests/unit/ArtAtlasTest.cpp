@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "TempDir.h"
@@ -48,7 +49,9 @@ protected:
         assets.write("sprites.json", R"({"carrot": {"emoji": "🥕"}, "corn": {"emoji": "🌽"}, "gear": {"emoji": "⚙️"},
             "dim": {"emoji": "🥕", "tint": "#808080", "scale": 0.5}})");
         assets.scene("view", R"({"roots": [{"name": "UI Root", "children": [
-            {"name": "pic", "pos": [0, 0], "sprite": {"id": "carrot", "size": [48, 48]}}]}]})");
+            {"name": "pic", "pos": [0, 0], "sprite": {"id": "carrot", "size": [48, 48]}}]},
+            {"name": "World", "active": false, "children": [
+            {"name": "pic", "pos": [200, 200], "sprite": {"id": "gear", "size": [24, 24]}}]}]})");
         std::string err;
         ASSERT_TRUE(eng.loadAssets(&err)) << err;
         ASSERT_TRUE(eng.loadSceneNow("view"));
@@ -105,7 +108,7 @@ TEST_F(ArtAtlasTest, ResolverPicksTheAtlasOrTheFont) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        draw(c.sprite, 48, c.art);
+        draw(c.sprite, 24, c.art);  // the size its atlas image was made for
         EXPECT_EQ(renderer->stats().artRasters, c.fromAtlas ? 1 : 0);
         EXPECT_EQ(renderer->stats().glyphRasters, c.fromAtlas ? 0 : 1);
         if (c.warning) {
@@ -124,6 +127,43 @@ TEST_F(ArtAtlasTest, DrawnSpriteEqualsTheImageScaled) {
         long differ = 0;
         for (size_t i = 0; i < want.px.size(); ++i) differ += drawn.px[i] != want.px[i];
         EXPECT_EQ(differ, 0);
+    }
+}
+
+// The atlas image was made at twice the drawn size: drawn much larger (on the 720x1280 screen,
+// world sprites at their scene's own zoom) it blurs, and one warning names the sprite.
+TEST_F(ArtAtlasTest, WarnsOnceWhenDrawnPastItsImage) {
+    struct Case {
+        const char* name;
+        int uiSize;         // the screen sprite's box; 0 hides it and shows the world one
+        float worldSize;    // the world sprite's box in units, 2 pixels a unit at the scene's zoom
+        float zoom;         // the camera's orthographic size over the scene's own
+        const char* warns;  // part of the warning expected, or null for none
+    };
+    const Case cases[] = {
+        {"drawn at the size it was made for", 24, 0, 1, nullptr},
+        {"a bounce past it", 30, 0, 1, nullptr},
+        {"drawn twice as large", 48, 0, 1, "sprite carrot is drawn at 48 px on the 720x1280 screen, its atlas image is made for 24"},
+        {"world sprite at the scene's zoom", 0, 12, 1, nullptr},
+        {"world sprite, camera zoomed in fourfold", 0, 12, 0.25f, nullptr},
+        {"world sprite drawn twice as large", 0, 24, 1, "sprite gear is drawn at 48 px"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng.find("World")->setActive(c.uiSize == 0);
+        eng.find("UI Root/pic")->setActive(c.uiSize != 0);
+        eng.find("World/pic")->sprite->size = {c.worldSize, c.worldSize};
+        eng.camera.viewOrthoSize = 320;
+        eng.camera.orthoSize = 320 * c.zoom;
+        LogCapture log;
+        draw("carrot", std::max(c.uiSize, 1), artDir.path);
+        renderer->draw(eng);
+        auto warned = std::count_if(log.lines().begin(), log.lines().end(),
+                                    [](const std::string& l) { return l.find("atlas image is made for") != std::string::npos; });
+        EXPECT_EQ(warned, c.warns ? 1 : 0) << "once a sprite, when it blurs";
+        if (c.warns) {
+            EXPECT_TRUE(log.contains(c.warns)) << "expected a warning with: " << c.warns;
+        }
     }
 }
 
@@ -174,7 +214,8 @@ TEST(ImageResize, AreaAverageWeightedByAlpha) {
 TEST(AtlasSpriteSizes, ImageIsTwiceTheLargestDrawnSizeUpTo256) {
     TestAssets assets;
     const char* table = R"({"carrot": {"emoji": "🥕"}, "corn": {"emoji": "🌽"}, "coin": {"emoji": "🪙"},
-        "milk": {"emoji": "🥛"}, "egg": {"emoji": "🥚"}, "panel": {"shape": "round"}})";
+        "milk": {"emoji": "🥛"}, "egg": {"emoji": "🥚"}, "panel": {"shape": "round"},
+        "bacon": {"emoji": "🥓", "drawn": 30}, "fish": {"emoji": "🐟", "drawn": 40}, "lemon": {"emoji": "🍋", "drawn": 20}})";
     assets.write("sprites.json", table);
     // Screen nodes at their size times the scales above them; the instance's scale replaces the
     // prefab's own.
@@ -182,7 +223,9 @@ TEST(AtlasSpriteSizes, ImageIsTwiceTheLargestDrawnSizeUpTo256) {
         {"name": "a", "scale": 1.5, "children": [{"name": "c", "sprite": {"id": "carrot", "size": [40, 30]}}]},
         {"name": "b", "sprite": {"id": "corn", "size": [200, 200]}},
         {"name": "p", "prefab": "coinBox", "scale": 2},
-        {"name": "m", "sprite": {"id": "milk", "size": [10, 10]}, "components": {"Shelf": {"shows": "milk"}}}]}]})");
+        {"name": "m", "sprite": {"id": "milk", "size": [10, 10]}, "components": {"Shelf": {"shows": "milk"}}},
+        {"name": "f", "sprite": {"id": "fish", "size": [10, 10]}, "components": {"Shelf": {"shows": "fish"}}},
+        {"name": "l", "sprite": {"id": "lemon", "size": [60, 60]}}]}]})");
     assets.prefab("coinBox", R"({"name": "coinBox", "scale": 3, "sprite": {"id": "coin", "size": [10, 12]}})");
     // World nodes through the camera: 1280 / (2 * 320) = 2 pixels per unit.
     assets.scene("world", R"({"camera": {"orthoSize": 320}, "roots": [{"name": "World", "children": [
@@ -199,6 +242,9 @@ TEST(AtlasSpriteSizes, ImageIsTwiceTheLargestDrawnSizeUpTo256) {
         {"coin", 24.f, 48},      // 12 x the instance's 2, not the prefab's 3
         {"milk", 10.f, 256},     // also named in component data: drawn at sizes code chooses
         {"egg", 0.f, 256},       // placed by no scene
+        {"bacon", 0.f, 60},      // placed by code only: its "drawn" hint says the size
+        {"fish", 10.f, 80},      // also named in component data: the hint, not the unknown 256
+        {"lemon", 60.f, 120},    // a scene draws it larger than its hint: the scene wins
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

@@ -26,6 +26,9 @@ nlohmann::json readJson(const std::filesystem::path& file) {
 SpriteSizes::SpriteSizes(const std::string& assetDir, const nlohmann::json& spriteTable)
     : assetDir_(assetDir), table_(spriteTable) {
     namespace fs = std::filesystem;
+    for (const auto& [id, def] : spriteTable.items())
+        if (auto h = def.find("drawn"); def.is_object() && h != def.end() && h->is_number() && h->get<float>() > 0)
+            hints_[id] = h->get<float>();
     std::vector<fs::path> scenes;
     for (const auto& e : fs::directory_iterator(assetDir + "/scenes"))
         if (e.path().extension() == ".json") scenes.push_back(e.path());
@@ -89,7 +92,12 @@ float SpriteSizes::largest(const std::string& id) const {
 
 bool SpriteSizes::dynamic(const std::string& id) const { return dynamic_.contains(id); }
 
+float SpriteSizes::hint(const std::string& id) const {
+    auto it = hints_.find(id);
+    return it == hints_.end() ? 0.f : it->second;
+}
+
 int SpriteSizes::imagePx(const std::string& id) const {
-    float drawn = dynamic(id) ? 0.f : largest(id);
+    float drawn = hint(id) > 0 ? std::max(hint(id), largest(id)) : dynamic(id) ? 0.f : largest(id);
     return drawn > 0 ? std::min(kMaxPx, int(std::ceil(drawn * 2.f))) : kMaxPx;
 }

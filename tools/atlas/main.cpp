@@ -4,7 +4,8 @@
 // fetched) empties DIR of its atlas with a warning instead of failing: the game then draws every
 // sprite from the emoji font.
 // Each image is scaled to twice the largest size the scenes draw it at on the 720 x 1280
-// screen (at most its own 256 pixels), so it stays sharp without wasting texture memory.
+// screen, or its "drawn" hint for sprites that code places (at most its own 256 pixels), so it
+// stays sharp without wasting texture memory.
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
@@ -85,9 +86,11 @@ int main(int argc, char** argv) {
     SpriteSizes sizes(assets, table);
     std::map<std::string, int> wantPx;  // by image key: entries sharing an image take the largest
     std::map<std::string, const nlohmann::json*> defs;
+    std::string unsized;
     for (const auto& [id, def] : table.items()) {
         std::string key = ArtAtlas::keyOf(def);
         if (key.empty()) continue;
+        if (sizes.hint(id) <= 0 && (sizes.dynamic(id) || sizes.largest(id) <= 0)) unsized += " " + id;
         wantPx[key] = std::max(wantPx[key], sizes.imagePx(id));
         defs[key] = &def;
     }
@@ -136,6 +139,9 @@ int main(int argc, char** argv) {
     }
     std::printf("qm_atlas: %zu images on %zu pages (%s), %.1f MB of pixels\n", cells.size(), pages.size(), dims.c_str(),
                 double(bytes) / 1048576.0);
+    if (!unsized.empty())
+        std::printf("qm_atlas: stored at %d px as neither a scene nor a \"drawn\" hint gives their size:%s\n",
+                    SpriteSizes::kMaxPx, unsized.c_str());
     if (!missing.empty()) {
         std::string list;
         for (const auto& m : missing) list += " " + m;
