@@ -83,7 +83,7 @@ void Farm_UIHandling::ops(Ops& o) {
     o.add("privacyPolicyClick", [this](Node*) { privacyPolicyClick(); });
     o.add("cross_Prompt_policy", [this](Node*) { cross_Prompt_policy(); });
     o.add("exitYes", [this](Node*) { exitYes(); });
-    o.add("coinShopBtn", [this](Node*) { notEnoughtCoinGem(1); });
+    o.add("openCurrencyShop", [this](Node*) { outbound(engine()).farmParts().openCurrencyShop(true); });
 }
 
 void Farm_UIHandling::awake() { FUM = this; }

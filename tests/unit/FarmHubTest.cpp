@@ -180,3 +180,19 @@ TEST_F(FarmHubTest, TheBuyPromptShowsWhatIsForSaleAndSendsTheBuyToIt) {
         EXPECT_EQ(eng->find("UI Root/BuyCrop_Factory_panel/prompt/buyBtn")->button->target, plot->path());
     }
 }
+
+// The coins' "+" opens the currency shop on its coin page; during the tutorial it does nothing.
+TEST_F(FarmHubTest, TheCurrencyShopIconOpensTheShopOutsideTheTutorial) {
+    ShopRecorder farm;
+    outward.install(&farm);
+    enter();
+    tap("UI Root/HUD/coinData/currencyShopIcon");
+    EXPECT_EQ(farm.opened, std::vector<bool>{true});
+    store.setInt("isTutorialActive", 1);
+    store.setInt("TutorialActiveStep", 5);  // past the story
+    enter();
+    tap("UI Root/HUD/coinData/currencyShopIcon");
+    EXPECT_EQ(farm.opened.size(), 1u);
+    eng.reset();
+    outward.install(static_cast<FarmPartsOutbound*>(nullptr));
+}
