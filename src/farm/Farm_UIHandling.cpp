@@ -43,7 +43,7 @@ void Farm_UIHandling::describe(Fields& f) {
     f.node("coinData", coinData, false);
     f.node("gemData", gemData, false);
     f.node("currencyShopIcon", currencyShopIcon, false);
-    f.node("FarmStore_panel", FarmStore_panel);
+    f.node("FarmStoreUpgrade_panel", FarmStoreUpgrade_panel);
     f.node("exit_panel", exit_panel);
     f.node("setting_panel", setting_panel);
     f.node("playerInfo_panel", playerInfo_panel, false);
@@ -114,7 +114,7 @@ void Farm_UIHandling::startSteps() {
     if (gemLbl) gemLbl->setText(std::to_string(s->getInt(keys::Total_gem)));
     setStoreLabel(s->getInt(keys::FarmStoreCurrentCount), s->getInt(keys::FarmStoreLimit));
 
-    for (Node* p : {UpgradeFactory_panel, BuyCrop_Factory_panel, FarmStore_panel, Truck_panel, setting_panel,
+    for (Node* p : {UpgradeFactory_panel, BuyCrop_Factory_panel, FarmStoreUpgrade_panel, Truck_panel, setting_panel,
                     farmCustomer_panel, instantBuy_panel, Ship_panel, rateUs_panel, save_panel, exit_panel,
                     rateUsSubmit_panel, playerInfo_panel, LockItem_panel})
         if (p) p->setActive(false);
@@ -252,7 +252,7 @@ void Farm_UIHandling::exitYes() {
 }
 
 std::vector<Node*> Farm_UIHandling::backKeyPrompts() const {
-    return {save_panel, UpgradeFactory_panel, BuyCrop_Factory_panel, FarmStore_panel, Truck_panel, setting_panel,
+    return {save_panel, UpgradeFactory_panel, BuyCrop_Factory_panel, FarmStoreUpgrade_panel, Truck_panel, setting_panel,
             farmCustomer_panel, instantBuy_panel, Ship_panel, rateUs_panel, exit_panel};
 }
 

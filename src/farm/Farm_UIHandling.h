@@ -30,7 +30,7 @@ public:
     Node* currencyShopIcon = nullptr;
 
     // Prompts. The farm store's prompt shows the farm store (with its upgrade) and the market store.
-    Node* FarmStore_panel = nullptr;
+    Node* FarmStoreUpgrade_panel = nullptr;
     Node* exit_panel = nullptr;
     Node* setting_panel = nullptr;
     Node* playerInfo_panel = nullptr;

@@ -43,7 +43,7 @@ void setSprite(Node* node, const std::string& id) {
 void Farm_UIHandling::showStoreGrid(const std::vector<int>& units) {
     KeyValueStore* s = store();
     for (int n = 1; n <= kItemCount; ++n) {
-        Node* item = scenePart(FarmStore_panel, "prompt/Scroll View/UIGrid/item" + std::to_string(n));
+        Node* item = scenePart(FarmStoreUpgrade_panel, "prompt/Scroll View/UIGrid/item" + std::to_string(n));
         if (!item) continue;
         bool unlocked = s && isItemUnlock(*s, n);
         setSprite(item, pick(unlocked ? countersItem : bwCounterItem, n - 1));
@@ -60,15 +60,15 @@ void Farm_UIHandling::storeBtn_farm(Node* gg) {
     int level = s->getInt(keys::FarmStoreUpgradeNo);
     if (level == 0) {
         repairTap(gg ? gg : engine().find(kFarmStorePath), keys::FarmStoreUpgradeNo, "Wow it's looks cool", 1.4);
-    } else if (!tutorialActive() && FarmStore_panel) {
+    } else if (!tutorialActive() && FarmStoreUpgrade_panel) {
         cameraMovement::isStopCameraFun = true;
         showStoreGrid(ItemStock::farmStore.read(*s));
-        if (Node* title = scenePart(FarmStore_panel, "prompt/upper/Label")) title->setText("Farm Storage");
-        if (Node* capacity = scenePart(FarmStore_panel, "prompt/FarmStoreCapacity"))
+        if (Node* title = scenePart(FarmStoreUpgrade_panel, "prompt/upper/Label")) title->setText("Farm Storage");
+        if (Node* capacity = scenePart(FarmStoreUpgrade_panel, "prompt/FarmStoreCapacity"))
             capacity->setText(std::to_string(s->getInt(keys::FarmStoreCurrentCount)) + "/" +
                               std::to_string(s->getInt(keys::FarmStoreLimit)));
-        Node* button = scenePart(FarmStore_panel, "prompt/upgradeBtn");
-        Node* amount = scenePart(FarmStore_panel, "prompt/amount");
+        Node* button = scenePart(FarmStoreUpgrade_panel, "prompt/upgradeBtn");
+        Node* amount = scenePart(FarmStoreUpgrade_panel, "prompt/amount");
         Node* label = button ? button->findChild("Label") : nullptr;
         if (button) button->setActive(true);
         if (level < kFarmStoreMaxLevel) {
@@ -83,10 +83,10 @@ void Farm_UIHandling::storeBtn_farm(Node* gg) {
             if (label) label->setText("Upgraded");
             setSprite(button, greyButton);
         }
-        setSprite(scenePart(FarmStore_panel, "prompt/storeIcon"), pick(farmStorage_image, level - 1));
+        setSprite(scenePart(FarmStoreUpgrade_panel, "prompt/storeIcon"), pick(farmStorage_image, level - 1));
         storeShown = StoreShown::Farm;
         storeLevelShown = level;
-        if (!FarmStore_panel->activeSelf() || FarmStore_panel->ignoresClicks) openPrompt(*this, FarmStore_panel);
+        if (!FarmStoreUpgrade_panel->activeSelf() || FarmStoreUpgrade_panel->ignoresClicks) openPrompt(*this, FarmStoreUpgrade_panel);
         outbound(engine()).ads().showBanners();
         return;
     } else {
@@ -100,7 +100,7 @@ void Farm_UIHandling::upgradeFarmStore() {
     if (!s) return;
     int level = s->getInt(keys::FarmStoreUpgradeNo);
     // The prompt must still show the farm store at the level it was opened for.
-    if (storeShown != StoreShown::Farm || level != storeLevelShown || !FarmStore_panel || !FarmStore_panel->activeSelf()) {
+    if (storeShown != StoreShown::Farm || level != storeLevelShown || !FarmStoreUpgrade_panel || !FarmStoreUpgrade_panel->activeSelf()) {
         logInfo("upgradeFarmStore: the prompt no longer shows the farm store as it is; nothing paid");
         return;
     }
@@ -154,18 +154,18 @@ void Farm_UIHandling::storeBtn_market(Node* gg) {
         outbound(engine()).ads().hideBanners();
         return;
     }
-    if (!FarmStore_panel) return;
+    if (!FarmStoreUpgrade_panel) return;
     cameraMovement::isStopCameraFun = true;
     showStoreGrid(ItemStock::marketStore.read(*s));
-    if (Node* title = scenePart(FarmStore_panel, "prompt/upper/Label")) title->setText("Market Storage");
-    if (Node* capacity = scenePart(FarmStore_panel, "prompt/FarmStoreCapacity"))
+    if (Node* title = scenePart(FarmStoreUpgrade_panel, "prompt/upper/Label")) title->setText("Market Storage");
+    if (Node* capacity = scenePart(FarmStoreUpgrade_panel, "prompt/FarmStoreCapacity"))
         capacity->setText(std::to_string(s->getInt(keys::MarketStoreCurrentCount)));
-    setSprite(scenePart(FarmStore_panel, "prompt/storeIcon"),
+    setSprite(scenePart(FarmStoreUpgrade_panel, "prompt/storeIcon"),
               pick(marketStorage_image, s->getInt(keys::counterUpgradeNo(17)) - 1));
-    showScenePart(FarmStore_panel, "prompt/amount", false);
-    showScenePart(FarmStore_panel, "prompt/upgradeBtn", false);
+    showScenePart(FarmStoreUpgrade_panel, "prompt/amount", false);
+    showScenePart(FarmStoreUpgrade_panel, "prompt/upgradeBtn", false);
     storeShown = StoreShown::Market;
-    openPrompt(*this, FarmStore_panel);
+    openPrompt(*this, FarmStoreUpgrade_panel);
     outbound(engine()).ads().showBanners();
 }
 

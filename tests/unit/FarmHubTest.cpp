@@ -91,7 +91,7 @@ TEST_F(FarmHubTest, ThreeTapsRepairTheFarmStoreAndTheWorkIsShared) {
     EXPECT_EQ(hub.countMain_temp, 0);
     // Repaired, a tap opens the store's prompt.
     hub.storeBtn_farm();
-    EXPECT_TRUE(shown("UI Root/FarmStore_panel"));
+    EXPECT_TRUE(shown("UI Root/FarmStoreUpgrade_panel"));
 }
 
 namespace {
@@ -146,18 +146,18 @@ TEST_F(FarmHubTest, TheMarketStoreViewShowsItsStockWithoutTheUpgrade) {
     Farm_UIHandling& hub = *Farm_UIHandling::FUM;
     hub.storeBtn_market();
     run(0.5);
-    EXPECT_EQ(text("UI Root/FarmStore_panel/prompt/upper/Label"), "Market Storage");
-    EXPECT_EQ(text("UI Root/FarmStore_panel/prompt/FarmStoreCapacity"), "6");
-    EXPECT_EQ(text("UI Root/FarmStore_panel/prompt/Scroll View/UIGrid/item1/count"), "4");
-    EXPECT_FALSE(shown("UI Root/FarmStore_panel/prompt/upgradeBtn"));
-    EXPECT_FALSE(shown("UI Root/FarmStore_panel/prompt/Scroll View/UIGrid/item2/count")) << "corn is locked";
+    EXPECT_EQ(text("UI Root/FarmStoreUpgrade_panel/prompt/upper/Label"), "Market Storage");
+    EXPECT_EQ(text("UI Root/FarmStoreUpgrade_panel/prompt/FarmStoreCapacity"), "6");
+    EXPECT_EQ(text("UI Root/FarmStoreUpgrade_panel/prompt/Scroll View/UIGrid/item1/count"), "4");
+    EXPECT_FALSE(shown("UI Root/FarmStoreUpgrade_panel/prompt/upgradeBtn"));
+    EXPECT_FALSE(shown("UI Root/FarmStoreUpgrade_panel/prompt/Scroll View/UIGrid/item2/count")) << "corn is locked";
     hub.upgradeFarmStore();
     EXPECT_EQ(store.getInt("Total_gem"), 500);
     EXPECT_EQ(store.getInt("FarmStoreUpgradeNo"), 1);
     // The farm store's own view brings the upgrade back.
     hub.storeBtn_farm();
-    EXPECT_TRUE(shown("UI Root/FarmStore_panel/prompt/upgradeBtn"));
-    EXPECT_EQ(text("UI Root/FarmStore_panel/prompt/upper/Label"), "Farm Storage");
+    EXPECT_TRUE(shown("UI Root/FarmStoreUpgrade_panel/prompt/upgradeBtn"));
+    EXPECT_EQ(text("UI Root/FarmStoreUpgrade_panel/prompt/upper/Label"), "Farm Storage");
 }
 
 TEST_F(FarmHubTest, TheBuyPromptShowsWhatIsForSaleAndSendsTheBuyToIt) {
