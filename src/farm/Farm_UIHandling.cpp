@@ -53,7 +53,7 @@ void Farm_UIHandling::describe(Fields& f) {
     for (auto [name, slot] : {std::pair{"UpgradeFactory_panel", &UpgradeFactory_panel}, {"Truck_panel", &Truck_panel},
                               {"farmCustomer_panel", &farmCustomer_panel}, {"instantBuy_panel", &instantBuy_panel},
                               {"Ship_panel", &Ship_panel}, {"rateUs_panel", &rateUs_panel},
-                              {"rateUsSubmit_panel", &rateUsSubmit_panel}, {"save_panel", &save_panel},
+                              {"rate_us_submit_prompt", &rate_us_submit_prompt}, {"save_panel", &save_panel},
                               {"LockItem_panel", &LockItem_panel}})
         f.node(name, *slot, false);
     f.nodes("watchVideoButtons", watchVideoButtons);
@@ -84,6 +84,15 @@ void Farm_UIHandling::ops(Ops& o) {
     o.add("cross_Prompt_policy", [this](Node*) { cross_Prompt_policy(); });
     o.add("exitYes", [this](Node*) { exitYes(); });
     o.add("openCurrencyShop", [this](Node*) { outbound(engine()).farmParts().openCurrencyShop(true); });
+    for (auto [op, kind] : {std::pair{"Watch_video_home_btn", AdsOutbound::kRewardHomeCoins},
+                            {"Watch_video_exit_btn", AdsOutbound::kRewardExitCoins}})
+        o.add(op, [this, kind = kind](Node*) { outbound(engine()).ads().requestRewardedVideo(kind); });
+    // Buttons of the rating and save prompts, whose owners come later: a tap is logged, nothing changes.
+    for (const char* later : {"rateUsStarsTap", "rate_Yes_btn", "SendEmail", "saveYes", "saveNo"})
+        o.add(later, [later](Node* b) {
+            logInfo(std::string("Farm_UIHandling: ") + later + " from " + (b ? b->path() : "no button") +
+                    " (nothing answers it yet)");
+        });
 }
 
 void Farm_UIHandling::awake() { FUM = this; }
@@ -116,7 +125,7 @@ void Farm_UIHandling::startSteps() {
 
     for (Node* p : {UpgradeFactory_panel, BuyCrop_Factory_panel, FarmStoreUpgrade_panel, Truck_panel, setting_panel,
                     farmCustomer_panel, instantBuy_panel, Ship_panel, rateUs_panel, save_panel, exit_panel,
-                    rateUsSubmit_panel, playerInfo_panel, LockItem_panel})
+                    rate_us_submit_prompt, playerInfo_panel, LockItem_panel})
         if (p) p->setActive(false);
 
     outbound(engine()).farmParts().checkForTruckProcess();
@@ -235,7 +244,7 @@ void Farm_UIHandling::enableCam() {
         if (p) p->setActive(false);
     bool keepFrozen = (crossedPrompt && crossedPrompt->name == "target_panel") ||
                       (instantBuy_panel && instantBuy_panel->activeSelf()) ||
-                      (rateUsSubmit_panel && rateUsSubmit_panel->activeSelf());
+                      (rate_us_submit_prompt && rate_us_submit_prompt->activeSelf());
     if (!keepFrozen) cameraMovement::isStopCameraFun = false;
     if (crossedPrompt) crossedPrompt->setActive(false);
 }

@@ -44,7 +44,7 @@ public:
     Node* instantBuy_panel = nullptr;
     Node* Ship_panel = nullptr;
     Node* rateUs_panel = nullptr;
-    Node* rateUsSubmit_panel = nullptr;
+    Node* rate_us_submit_prompt = nullptr;
     Node* save_panel = nullptr;
     Node* LockItem_panel = nullptr;
     std::vector<Node*> watchVideoButtons;  // WV_home_btn, WV_exit_btn, WV_dailybonus_btn

@@ -13,6 +13,8 @@ class Engine;
 
 class AdsOutbound {
 public:
+    static constexpr int kRewardHomeCoins = 0;    // the farm's watch-video button
+    static constexpr int kRewardExitCoins = 3;    // the exit prompt's watch-video button
     static constexpr int kRewardGameOver = 4;     // the won market level's "double the coins" video
     static constexpr int kRewardDailyBonus = 5;   // the doubled daily bonus
     virtual ~AdsOutbound() = default;
