@@ -4,6 +4,8 @@
 #include "GameFixture.h"
 #include "engine/Node.h"
 #include "farm/Farm_UIHandling.h"
+#include "farm/cameraMovement.h"
+#include "shell/dovrel_engine.h"
 #include "state/GameOutbound.h"
 
 using namespace qm;
@@ -97,3 +99,18 @@ TEST_F(FarmServicePromptsTest, WatchVideoButtonsFollowTheOfferAndAskForTheirRewa
     outward.install(static_cast<AdsOutbound*>(nullptr));
 }
 
+
+// A cloud save found by the boot object opens the save prompt once, over a frozen camera.
+TEST_F(FarmServicePromptsTest, ACloudSaveOpensTheSavePromptOnce) {
+    enter();
+    dovrel_engine* boot = dovrel_engine::find(*eng);
+    ASSERT_NE(boot, nullptr);
+    boot->dataOnServer = true;
+    run(0.7);
+    EXPECT_FALSE(boot->dataOnServer);
+    EXPECT_TRUE(eng->find("UI Root/save_panel")->activeInHierarchy());
+    EXPECT_TRUE(cameraMovement::isStopCameraFun);
+    eng->find("UI Root/save_panel")->setActive(false);
+    run(0.2);
+    EXPECT_FALSE(eng->find("UI Root/save_panel")->activeInHierarchy()) << "the prompt opened a second time";
+}
