@@ -77,6 +77,9 @@ public:
     virtual void restartCropPlot(const std::string& plot);  // its remaining time from the stored dates
     virtual void restartFactory(const std::string& factory);
     virtual void openCurrencyShop(bool coinPage);           // the coin page, else the gem page
+    // A button of a farm prompt whose behaviour is not built yet (the truck's, the ship's,
+    // the farm customer's), by its operation's name.
+    virtual void promptButton(const std::string& op);
 };
 
 class GameOutbound {
