@@ -92,7 +92,8 @@ void Farm_UIHandling::ops(Ops& o) {
         o.add(later, [later](Node* b) {
             logInfo(std::string("Farm_UIHandling: ") + later + " from " + (b ? b->path() : "no button") +
                     " (nothing answers it yet)");
-        });    // The truck's, ship's and farm customer's prompts already carry their buttons; until their
+        });
+    // The truck's, ship's and farm customer's prompts already carry their buttons; until their
     // parts are built each button only says so through the door.
     for (const char* op : {"addItemToTruck", "subItemFromTruck", "proceedTruck", "UpgradeTruck", "InstantProcessTruck",
                            "shipBox", "proceedShip", "instantShip", "buyInstantItem", "sure_btn", "sorry_btn"})

@@ -1,0 +1,160 @@
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "engine/Node.h"
+#include "farm/Farm_UIHandling.h"
+#include "state/GameOutbound.h"
+
+using namespace qm;
+
+// The truck's, ship's and farm customer's prompts on the farm scene, before their parts exist:
+// laid out, hidden, and their buttons wired to the operations those parts will answer.
+class FarmPromptsTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        store.setInt("isTutorialActive", 0);
+    }
+    void enter() {
+        bootInto("home");
+        run(0.1);
+        ASSERT_NE(Farm_UIHandling::FUM, nullptr);
+    }
+    Node* at(const std::string& path) { return eng->find("UI Root/" + path); }
+};
+
+namespace {
+struct ButtonRecorder : FarmPartsOutbound {
+    std::vector<std::string> ops;
+    void promptButton(const std::string& op) override { ops.push_back(op); }
+};
+
+struct Part {
+    std::string path;  // below "UI Root"
+    bool startsShown;  // its own starting look inside its prompt
+};
+const std::vector<Part> kParts = {
+    {"Truck_panel/prompt/truckImg", true},
+    {"Truck_panel/prompt/Upgrade", true},
+    {"Truck_panel/prompt/Upgrade/capacity", true},
+    {"Truck_panel/prompt/Upgrade/upgradeBtn/amount", true},
+    {"Truck_panel/prompt/Upgrade/upgradeBtn/Label", true},
+    {"Truck_panel/prompt/InstantReach", false},
+    {"Truck_panel/prompt/InstantReach/instantBtn/amount", true},
+    {"Truck_panel/prompt/InstantReach/truckTime2", true},
+    {"Truck_panel/prompt/InstantReach/truckTimerFill2/fill", true},
+    {"Truck_panel/prompt/crossBtn", true},
+    {"TruckLoad_panel/prompt/FarmStoreCapacity", true},
+    {"TruckLoad_panel/prompt/MarketStoreCapacity", true},
+    {"TruckLoad_panel/prompt/TruckCurrentCapacity", true},
+    {"TruckLoad_panel/prompt/farmStoreBar/fill", true},
+    {"TruckLoad_panel/prompt/truckBar/fill", true},
+    {"TruckLoad_panel/prompt/startBtn", false},
+    {"TruckLoad_panel/prompt/Arrow_truckTut", false},
+    {"TruckLoad_panel/prompt/Arrow_truckTut/1", true},
+    {"TruckLoad_panel/prompt/Arrow_truckTut/2", true},
+    {"TruckLoad_panel/prompt/Arrow_truckTut/3", true},
+    {"TruckLoad_panel/prompt/crossBtn", true},
+    {"Ship_panel/prompt/Ship_Farm", true},
+    {"Ship_panel/prompt/Ship_Farm/sailBtn", true},
+    {"Ship_panel/prompt/InstantReach", false},
+    {"Ship_panel/prompt/InstantReach/instantBtn/amount", true},
+    {"Ship_panel/prompt/InstantReach/shipTime_lbl", true},
+    {"Ship_panel/prompt/InstantReach/shipFillBar/fill", true},
+    {"Ship_panel/prompt/crossBtn", true},
+    {"instantBuy_panel/prompt/gem_amount", true},
+    {"instantBuy_panel/prompt/item_amount", true},
+    {"instantBuy_panel/prompt/item_no", false},
+    {"instantBuy_panel/prompt/box_no", false},
+    {"instantBuy_panel/prompt/itemImg", true},
+    {"instantBuy_panel/prompt/okBtn", true},
+    {"instantBuy_panel/prompt/crossBtn", true},
+    {"farmCustomer_panel/prompt/requiredItem/count", true},
+    {"farmCustomer_panel/prompt/yourItem/count", true},
+    {"farmCustomer_panel/prompt/coinimg/count", true},
+    {"farmCustomer_panel/prompt/cust_Label", true},
+    {"farmCustomer_panel/prompt/yesBtn", true},
+    {"farmCustomer_panel/prompt/sorryBtn", true},
+    {"farmCustomer_panel/prompt/customerFarm1", true},
+    {"farmCustomer_panel/prompt/customerFarm2", false},
+    {"farmCustomer_panel/prompt/customerFarm3", false},
+    {"farmCustomer_panel/prompt/customerFarm4", false},
+    {"farmCustomer_panel/prompt/crossBtn", true},
+};
+
+std::vector<Part> gridParts() {
+    std::vector<Part> out;
+    for (int n = 1; n <= 15; ++n) {
+        std::string store = "TruckLoad_panel/prompt/storeItem/UIGrid/item" + std::to_string(n);
+        std::string truck = "TruckLoad_panel/prompt/truckItem/UIGrid/item" + std::to_string(n);
+        for (Part p : {Part{store, true}, Part{store + "/count", true}, Part{store + "/plus", false}, Part{truck, true},
+                       Part{truck + "/count", false}, Part{truck + "/item", false}, Part{truck + "/minus", false}})
+            out.push_back(p);
+    }
+    for (int k = 1; k <= 3; ++k) {
+        std::string box = "Ship_panel/prompt/Ship_Farm/box" + std::to_string(k);
+        for (Part p : {Part{box + "/icon/image", true}, Part{box + "/item/amount", true}, Part{box + "/tick", false},
+                       Part{box + "/packBtn/capacity", true}})
+            out.push_back(p);
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(FarmPromptsTest, EveryPromptAndItsNamedPartsExistAndThePromptsStartHidden) {
+    enter();
+    for (const char* prompt : {"Truck_panel", "TruckLoad_panel", "Ship_panel", "instantBuy_panel", "farmCustomer_panel"}) {
+        Node* p = at(prompt);
+        ASSERT_NE(p, nullptr) << prompt;
+        EXPECT_FALSE(p->activeSelf()) << prompt;
+        EXPECT_NE(at(std::string(prompt) + "/dim"), nullptr) << prompt;
+    }
+    std::vector<Part> parts = kParts;
+    for (auto& g : gridParts()) parts.push_back(g);
+    for (auto& part : parts) {
+        Node* n = at(part.path);
+        ASSERT_NE(n, nullptr) << part.path;
+        EXPECT_EQ(n->activeSelf(), part.startsShown) << part.path;
+        EXPECT_FALSE(n->activeInHierarchy()) << part.path;
+    }
+    EXPECT_EQ(at("farmCustomer_panel/prompt/cust_Label")->text(), "Hello, i am ");
+}
+
+// Each button names the operation its part will answer; until then the hub hands it to the door.
+TEST_F(FarmPromptsTest, EachButtonCarriesItsOperationAndReachesTheDoor) {
+    ButtonRecorder farm;
+    outward.install(&farm);
+    enter();
+    struct Case {
+        std::string button, op;
+    };
+    std::vector<Case> cases = {
+        {"Truck_panel/prompt/Upgrade/upgradeBtn", "UpgradeTruck"},
+        {"Truck_panel/prompt/InstantReach/instantBtn", "InstantProcessTruck"},
+        {"TruckLoad_panel/prompt/startBtn", "proceedTruck"},
+        {"Ship_panel/prompt/Ship_Farm/sailBtn", "proceedShip"},
+        {"Ship_panel/prompt/InstantReach/instantBtn", "instantShip"},
+        {"instantBuy_panel/prompt/okBtn", "buyInstantItem"},
+        {"farmCustomer_panel/prompt/yesBtn", "sure_btn"},
+        {"farmCustomer_panel/prompt/sorryBtn", "sorry_btn"},
+    };
+    for (int n = 1; n <= 15; ++n) {
+        cases.push_back({"TruckLoad_panel/prompt/storeItem/UIGrid/item" + std::to_string(n), "addItemToTruck"});
+        cases.push_back({"TruckLoad_panel/prompt/truckItem/UIGrid/item" + std::to_string(n), "subItemFromTruck"});
+    }
+    for (int k = 1; k <= 3; ++k) cases.push_back({"Ship_panel/prompt/Ship_Farm/box" + std::to_string(k) + "/packBtn", "shipBox"});
+    for (auto& c : cases) {
+        Node* b = at(c.button);
+        ASSERT_NE(b, nullptr) << c.button;
+        ASSERT_TRUE(b->button) << c.button;
+        EXPECT_EQ(b->button->op, c.op) << c.button;
+        const Op* op = Farm_UIHandling::FUM->operations().find(c.op);
+        ASSERT_NE(op, nullptr) << c.op;
+        farm.ops.clear();
+        (*op)(b);
+        EXPECT_EQ(farm.ops, std::vector<std::string>{c.op}) << c.button;
+    }
+    eng.reset();
+    outward.install(static_cast<FarmPartsOutbound*>(nullptr));
+}
