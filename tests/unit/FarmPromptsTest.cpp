@@ -45,17 +45,17 @@ const std::vector<Part> kParts = {
     {"Truck_panel/prompt/InstantReach/truckTime2", true},
     {"Truck_panel/prompt/InstantReach/truckTimerFill2/fill", true},
     {"Truck_panel/prompt/crossBtn", true},
-    {"TruckLoad_panel/prompt/FarmStoreCapacity", true},
-    {"TruckLoad_panel/prompt/MarketStoreCapacity", true},
-    {"TruckLoad_panel/prompt/TruckCurrentCapacity", true},
-    {"TruckLoad_panel/prompt/farmStoreBar/fill", true},
-    {"TruckLoad_panel/prompt/truckBar/fill", true},
-    {"TruckLoad_panel/prompt/startBtn", false},
-    {"TruckLoad_panel/prompt/Arrow_truckTut", false},
-    {"TruckLoad_panel/prompt/Arrow_truckTut/1", true},
-    {"TruckLoad_panel/prompt/Arrow_truckTut/2", true},
-    {"TruckLoad_panel/prompt/Arrow_truckTut/3", true},
-    {"TruckLoad_panel/prompt/crossBtn", true},
+    {"FarmStore_panel/prompt/FarmStoreCapacity", true},
+    {"FarmStore_panel/prompt/MarketStoreCapacity", true},
+    {"FarmStore_panel/prompt/TruckCurrentCapacity", true},
+    {"FarmStore_panel/prompt/farmStoreBar/fill", true},
+    {"FarmStore_panel/prompt/truckBar/fill", true},
+    {"FarmStore_panel/prompt/startBtn", false},
+    {"FarmStore_panel/prompt/Arrow_truckTut", false},
+    {"FarmStore_panel/prompt/Arrow_truckTut/1", true},
+    {"FarmStore_panel/prompt/Arrow_truckTut/2", true},
+    {"FarmStore_panel/prompt/Arrow_truckTut/3", true},
+    {"FarmStore_panel/prompt/crossBtn", true},
     {"Ship_panel/prompt/Ship_Farm", true},
     {"Ship_panel/prompt/Ship_Farm/sailBtn", true},
     {"Ship_panel/prompt/InstantReach", false},
@@ -86,8 +86,8 @@ const std::vector<Part> kParts = {
 std::vector<Part> gridParts() {
     std::vector<Part> out;
     for (int n = 1; n <= 15; ++n) {
-        std::string store = "TruckLoad_panel/prompt/storeItem/UIGrid/item" + std::to_string(n);
-        std::string truck = "TruckLoad_panel/prompt/truckItem/UIGrid/item" + std::to_string(n);
+        std::string store = "FarmStore_panel/prompt/storeItem/UIGrid/item" + std::to_string(n);
+        std::string truck = "FarmStore_panel/prompt/truckItem/UIGrid/item" + std::to_string(n);
         for (Part p : {Part{store, true}, Part{store + "/count", true}, Part{store + "/plus", false}, Part{truck, true},
                        Part{truck + "/count", false}, Part{truck + "/item", false}, Part{truck + "/minus", false}})
             out.push_back(p);
@@ -104,7 +104,7 @@ std::vector<Part> gridParts() {
 
 TEST_F(FarmPromptsTest, EveryPromptAndItsNamedPartsExistAndThePromptsStartHidden) {
     enter();
-    for (const char* prompt : {"Truck_panel", "TruckLoad_panel", "Ship_panel", "instantBuy_panel", "farmCustomer_panel"}) {
+    for (const char* prompt : {"Truck_panel", "FarmStore_panel", "Ship_panel", "instantBuy_panel", "farmCustomer_panel"}) {
         Node* p = at(prompt);
         ASSERT_NE(p, nullptr) << prompt;
         EXPECT_FALSE(p->activeSelf()) << prompt;
@@ -132,7 +132,7 @@ TEST_F(FarmPromptsTest, EachButtonCarriesItsOperationAndReachesTheDoor) {
     std::vector<Case> cases = {
         {"Truck_panel/prompt/Upgrade/upgradeBtn", "UpgradeTruck"},
         {"Truck_panel/prompt/InstantReach/instantBtn", "InstantProcessTruck"},
-        {"TruckLoad_panel/prompt/startBtn", "proceedTruck"},
+        {"FarmStore_panel/prompt/startBtn", "proceedTruck"},
         {"Ship_panel/prompt/Ship_Farm/sailBtn", "proceedShip"},
         {"Ship_panel/prompt/InstantReach/instantBtn", "instantShip"},
         {"instantBuy_panel/prompt/okBtn", "buyInstantItem"},
@@ -140,8 +140,8 @@ TEST_F(FarmPromptsTest, EachButtonCarriesItsOperationAndReachesTheDoor) {
         {"farmCustomer_panel/prompt/sorryBtn", "sorry_btn"},
     };
     for (int n = 1; n <= 15; ++n) {
-        cases.push_back({"TruckLoad_panel/prompt/storeItem/UIGrid/item" + std::to_string(n), "addItemToTruck"});
-        cases.push_back({"TruckLoad_panel/prompt/truckItem/UIGrid/item" + std::to_string(n), "subItemFromTruck"});
+        cases.push_back({"FarmStore_panel/prompt/storeItem/UIGrid/item" + std::to_string(n), "addItemToTruck"});
+        cases.push_back({"FarmStore_panel/prompt/truckItem/UIGrid/item" + std::to_string(n), "subItemFromTruck"});
     }
     for (int k = 1; k <= 3; ++k) cases.push_back({"Ship_panel/prompt/Ship_Farm/box" + std::to_string(k) + "/packBtn", "shipBox"});
     for (auto& c : cases) {
