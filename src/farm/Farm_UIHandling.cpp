@@ -51,6 +51,7 @@ void Farm_UIHandling::describe(Fields& f) {
     f.node("privacy_panel", privacy_panel, false);
     f.node("BuyCrop_Factory_panel", BuyCrop_Factory_panel, false);
     for (auto [name, slot] : {std::pair{"UpgradeFactory_panel", &UpgradeFactory_panel}, {"Truck_panel", &Truck_panel},
+                              {"FarmStore_panel", &FarmStore_panel},
                               {"farmCustomer_panel", &farmCustomer_panel}, {"instantBuy_panel", &instantBuy_panel},
                               {"Ship_panel", &Ship_panel}, {"rateUs_panel", &rateUs_panel},
                               {"rate_us_submit_prompt", &rate_us_submit_prompt}, {"save_panel", &save_panel},
@@ -128,7 +129,7 @@ void Farm_UIHandling::startSteps() {
     if (gemLbl) gemLbl->setText(std::to_string(s->getInt(keys::Total_gem)));
     setStoreLabel(s->getInt(keys::FarmStoreCurrentCount), s->getInt(keys::FarmStoreLimit));
 
-    for (Node* p : {UpgradeFactory_panel, BuyCrop_Factory_panel, FarmStoreUpgrade_panel, Truck_panel, setting_panel,
+    for (Node* p : {UpgradeFactory_panel, BuyCrop_Factory_panel, FarmStoreUpgrade_panel, Truck_panel, FarmStore_panel, setting_panel,
                     farmCustomer_panel, instantBuy_panel, Ship_panel, rateUs_panel, save_panel, exit_panel,
                     rate_us_submit_prompt, playerInfo_panel, LockItem_panel})
         if (p) p->setActive(false);
@@ -266,7 +267,7 @@ void Farm_UIHandling::exitYes() {
 }
 
 std::vector<Node*> Farm_UIHandling::backKeyPrompts() const {
-    return {save_panel, UpgradeFactory_panel, BuyCrop_Factory_panel, FarmStoreUpgrade_panel, Truck_panel, setting_panel,
+    return {save_panel, UpgradeFactory_panel, BuyCrop_Factory_panel, FarmStoreUpgrade_panel, Truck_panel, FarmStore_panel, setting_panel,
             farmCustomer_panel, instantBuy_panel, Ship_panel, rateUs_panel, exit_panel};
 }
 

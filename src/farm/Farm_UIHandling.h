@@ -40,6 +40,7 @@ public:
     // Owned by later farm features; hidden at the start and counted by the back key when present.
     Node* UpgradeFactory_panel = nullptr;
     Node* Truck_panel = nullptr;
+    Node* FarmStore_panel = nullptr;  // the truck's loading prompt
     Node* farmCustomer_panel = nullptr;
     Node* instantBuy_panel = nullptr;
     Node* Ship_panel = nullptr;

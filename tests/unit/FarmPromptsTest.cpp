@@ -121,6 +121,29 @@ TEST_F(FarmPromptsTest, EveryPromptAndItsNamedPartsExistAndThePromptsStartHidden
     EXPECT_EQ(at("farmCustomer_panel/prompt/cust_Label")->text(), "Hello, i am ");
 }
 
+// The hub holds each of them, so it hides them at the start and the back key counts them as open.
+TEST_F(FarmPromptsTest, TheHubHoldsThemAndTheBackKeyLeavesAnOpenOneBe) {
+    enter();
+    Farm_UIHandling& hub = *Farm_UIHandling::FUM;
+    struct Case {
+        const char* name;
+        Node* held;
+    } cases[] = {{"Truck_panel", hub.Truck_panel},   {"FarmStore_panel", hub.FarmStore_panel},
+                 {"Ship_panel", hub.Ship_panel},     {"instantBuy_panel", hub.instantBuy_panel},
+                 {"farmCustomer_panel", hub.farmCustomer_panel}};
+    for (auto& c : cases) {
+        EXPECT_EQ(c.held, at(c.name)) << c.name;
+        at(c.name)->setActive(true);
+        eng->backKey();
+        run(0.7);
+        EXPECT_FALSE(shown("UI Root/exit_panel")) << c.name;
+        at(c.name)->setActive(false);
+    }
+    eng->backKey();
+    run(0.7);
+    EXPECT_TRUE(shown("UI Root/exit_panel"));
+}
+
 // Each button names the operation its part will answer; until then the hub hands it to the door.
 TEST_F(FarmPromptsTest, EachButtonCarriesItsOperationAndReachesTheDoor) {
     ButtonRecorder farm;
