@@ -88,16 +88,11 @@ void Farm_UIHandling::ops(Ops& o) {
     for (auto [op, kind] : {std::pair{"Watch_video_home_btn", AdsOutbound::kRewardHomeCoins},
                             {"Watch_video_exit_btn", AdsOutbound::kRewardExitCoins}})
         o.add(op, [this, kind = kind](Node*) { outbound(engine()).ads().requestRewardedVideo(kind); });
-    // Buttons of the rating and save prompts, whose owners come later: a tap is logged, nothing changes.
-    for (const char* later : {"rateUsStarsTap", "rate_Yes_btn", "SendEmail", "saveYes", "saveNo"})
-        o.add(later, [later](Node* b) {
-            logInfo(std::string("Farm_UIHandling: ") + later + " from " + (b ? b->path() : "no button") +
-                    " (nothing answers it yet)");
-        });
-    // The truck's, ship's and farm customer's prompts already carry their buttons; until their
-    // parts are built each button only says so through the door.
+    // Buttons of prompts whose parts come later (truck, ship, farm customer, rating, save): until
+    // their parts are built each button only says so through the door.
     for (const char* op : {"addItemToTruck", "subItemFromTruck", "proceedTruck", "UpgradeTruck", "InstantProcessTruck",
-                           "shipBox", "proceedShip", "instantShip", "buyInstantItem", "sure_btn", "sorry_btn"})
+                           "shipBox", "proceedShip", "instantShip", "buyInstantItem", "sure_btn", "sorry_btn",
+                           "rateUsStarsTap", "rate_Yes_btn", "SendEmail", "saveYes", "saveNo"})
         o.add(op, [this, op](Node*) { outbound(engine()).farmParts().promptButton(op); });
 }
 

@@ -130,6 +130,10 @@ void Farm_UIHandling::upgradeFarmStore() {
     resetCoinGemLbl();
     storeBtn_farm();
     resetStoreLbl();
+    // The truck's loading prompt shows the farm store's room too.
+    if (Node* capacity = scenePart(FarmStore_panel, "prompt/FarmStoreCapacity"))
+        capacity->setText(std::to_string(s->getInt(keys::FarmStoreCurrentCount)) + "/" +
+                          std::to_string(s->getInt(keys::FarmStoreLimit)));
     SoundController::play("upgradeOrPurchaseSound");
 }
 
