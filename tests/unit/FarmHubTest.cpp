@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
+#include "FarmFixture.h"
 #include "farm/Farm_UIHandling.h"
 #include "state/GameOutbound.h"
 #include "state/ItemStock.h"
@@ -9,17 +9,8 @@
 using namespace qm;
 
 // The farm's hub on the game's own farm scene, entered directly with the tutorial over.
-class FarmHubTest : public GameFixture {
+class FarmHubTest : public FarmFixture {
 protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        store.setInt("isTutorialActive", 0);
-    }
-    void enter() {
-        bootInto("home");
-        run(0.1);
-        ASSERT_NE(Farm_UIHandling::FUM, nullptr);
-    }
     // Every value a label shows, in order, over `seconds`.
     std::vector<std::string> watch(const std::string& path, double seconds) {
         std::vector<std::string> seen;

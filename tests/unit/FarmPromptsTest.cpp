@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
+#include "FarmFixture.h"
 #include "engine/Node.h"
 #include "farm/Farm_UIHandling.h"
 #include "state/GameOutbound.h"
@@ -10,17 +10,8 @@ using namespace qm;
 
 // The truck's, ship's and farm customer's prompts on the farm scene, before their parts exist:
 // laid out, hidden, and their buttons wired to the operations those parts will answer.
-class FarmPromptsTest : public GameFixture {
+class FarmPromptsTest : public FarmFixture {
 protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        store.setInt("isTutorialActive", 0);
-    }
-    void enter() {
-        bootInto("home");
-        run(0.1);
-        ASSERT_NE(Farm_UIHandling::FUM, nullptr);
-    }
     Node* at(const std::string& path) { return eng->find("UI Root/" + path); }
 };
 

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
+#include "FarmFixture.h"
 #include "engine/Node.h"
 #include "farm/Farm_UIHandling.h"
 #include "farm/cameraMovement.h"
@@ -11,18 +11,7 @@
 using namespace qm;
 
 // The farm's rating, cloud-save and watch-video pieces as the later features will find them.
-class FarmServicePromptsTest : public GameFixture {
-protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        store.setInt("isTutorialActive", 0);
-    }
-    void enter() {
-        bootInto("home");
-        run(0.1);
-        ASSERT_NE(Farm_UIHandling::FUM, nullptr);
-    }
-};
+class FarmServicePromptsTest : public FarmFixture {};
 
 // Every named piece exists; each prompt and each piece that shows only on an answer starts hidden.
 TEST_F(FarmServicePromptsTest, EveryNamedPieceExistsInItsStartingLook) {
