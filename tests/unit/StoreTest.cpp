@@ -33,6 +33,27 @@ void writeBytes(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+// Seeds Total_cash = 500 at path, then runs body on the store in a child that dies by SIGKILL
+// without closing it; status is the child's wait status.
+void killChildAfter(const std::string& path, const std::function<void(SqliteStore&)>& body, int& status) {
+    {
+        auto s = SqliteStore::open(path, nullptr);
+        ASSERT_TRUE(s);
+        s->setInt("Total_cash", 500);
+    }
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto s = SqliteStore::open(path, nullptr);
+        if (!s) _exit(3);
+        body(*s);
+        raise(SIGKILL);
+        _exit(4);
+    }
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+}
+
 void rawExec(const std::string& path, const char* sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -303,26 +324,14 @@ TEST(SqliteStoreTest, AFullDiskFailsTheWholeOperationAndTheNextOneWorksOnceThere
 TEST(SqliteStoreTest, ACrashInsideAnOperationKeepsNoneOfIt) {
     TempDir dir;
     std::string path = dir.file("state.db");
-    {
-        auto s = SqliteStore::open(path, nullptr);
-        ASSERT_TRUE(s);
-        s->setInt("Total_cash", 500);
-    }
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        auto s = SqliteStore::open(path, nullptr);
-        if (!s) _exit(3);
-        s->transaction([&] {
-            s->setInt("Total_cash", 100);
-            s->setText("UpgradingCounterList", "##_4_");
+    int status = 0;
+    ASSERT_NO_FATAL_FAILURE(killChildAfter(path, [](SqliteStore& s) {
+        s.transaction([&] {
+            s.setInt("Total_cash", 100);
+            s.setText("UpgradingCounterList", "##_4_");
             raise(SIGKILL);
         });
-        _exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }, status));
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     auto s = SqliteStore::open(path, nullptr);
     ASSERT_TRUE(s);
@@ -540,24 +549,11 @@ TEST(SqliteStoreTest, TamperedRowsReadAsTheDefaultWithAWarning) {
 TEST(SqliteStoreTest, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {
     TempDir dir;
     std::string path = dir.file("state.db");
-    {
-        auto s = SqliteStore::open(path, nullptr);
-        ASSERT_TRUE(s);
-        s->setInt("Total_cash", 500);
-    }
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        auto s = SqliteStore::open(path, nullptr);
-        if (!s) _exit(3);
-        s->setInt("Total_cash", 777);
-        s->setText("PlayerName", "Ann");
-        raise(SIGKILL);
-        _exit(4);
-    }
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_NO_FATAL_FAILURE(killChildAfter(path, [](SqliteStore& s) {
+        s.setInt("Total_cash", 777);
+        s.setText("PlayerName", "Ann");
+    }, status));
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child exited with " << status;
     // The connection never closed cleanly, so the writes are still only in the WAL.
     EXPECT_TRUE(fs::exists(path + "-wal"));
