@@ -315,6 +315,12 @@ TEST(SqliteStoreTest, AFullDiskFailsTheWholeOperationAndTheNextOneWorksOnceThere
     EXPECT_FALSE(s->canWrite()) << "still full: the trial write fails";
     sqlite3_exec(s->handle(), "PRAGMA max_page_count = 100000", nullptr, nullptr, nullptr);
     EXPECT_TRUE(s->canWrite());
+    sqlite3_stmt* left = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(s->handle(), "SELECT count(*) FROM host WHERE key = 'store_trial'", -1, &left, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(left), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(left, 0), 0) << "the trial write leaves nothing in the file";
+    sqlite3_finalize(left);
     s.reset();
     auto again = SqliteStore::open(dir.file("state.db"), nullptr);
     ASSERT_TRUE(again);

@@ -348,6 +348,8 @@ bool SqliteStore::trialWrite() {
     sqlite3_bind_text(put, 2, kValue.data(), int(kValue.size()), SQLITE_STATIC);
     bool ok = writePoint() && sqlite3_step(put) == SQLITE_DONE;
     sqlite3_finalize(put);
+    // The trial row only measures room; it is not kept in the player's file.
+    if (ok) exec("DELETE FROM host WHERE key = 'store_trial'", nullptr);
     return ok;
 }
 
