@@ -19,6 +19,17 @@ const std::vector<std::string>& layerOrder() {
                                                    "Characters", "Foreground", "Effects", "UI"};
     return order;
 }
+// The scene's camera; loading and validating read it alike, so both report the same problems.
+Camera readCamera(const json& doc, std::vector<std::string>& problems) {
+    DataReader read(&problems, "camera");
+    Camera cam;
+    if (const json* c = read.object(doc, "camera")) {
+        cam.position = read.vec2(*c, "pos", {});
+        cam.orthoSize = read.number(*c, "orthoSize", cam.orthoSize);
+    }
+    cam.viewOrthoSize = cam.orthoSize;
+    return cam;
+}
 } // namespace
 
 int Engine::layerRank(const std::string& layer) {
@@ -415,13 +426,7 @@ bool Engine::loadSceneNow(const std::string& name) {
     // The new scene is built beside the open one, which is set aside meanwhile: a scene with any
     // problem in its data is dropped whole and the open scene stays as it was.
     std::vector<std::string> problems;
-    DataReader read(&problems, "camera");
-    Camera cam;
-    if (const json* c = read.object(doc, "camera")) {
-        cam.position = read.vec2(*c, "pos", {});
-        cam.orthoSize = read.number(*c, "orthoSize", cam.orthoSize);
-    }
-    cam.viewOrthoSize = cam.orthoSize;
+    Camera cam = readCamera(doc, problems);
     auto open = std::move(sceneRoots_);
     sceneRoots_.clear();
     Made made;
@@ -742,11 +747,7 @@ std::vector<std::string> Engine::validateScene(const std::string& name) {
     json doc;
     std::string error;
     if (!loadSceneFile(name, doc, &error)) return {error};
-    DataReader read(&problems, "camera");
-    if (const json* c = read.object(doc, "camera")) {
-        read.vec2(*c, "pos", {});
-        read.number(*c, "orthoSize", 0);
-    }
+    readCamera(doc, problems);
     auto saved = std::move(sceneRoots_);
     sceneRoots_.clear();
     notificationIds_.clear();
