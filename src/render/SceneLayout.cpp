@@ -40,23 +40,21 @@ bool resolveSprite(const Engine& eng, const Node& n, const SpritePart& s, DrawIt
         item.shape.color = {1, 0, 1, 0.6f};
         return true;
     }
-    if (def->contains("emoji") && (*def)["emoji"].is_string()) {
-        // An entry may tint its picture (a locked item) or draw it smaller inside its box.
-        item.kind = DrawKind::Glyph;
-        item.emoji = (*def)["emoji"].get<std::string>();
-        auto t = def->find("tint");
-        auto tc = t != def->end() && t->is_string() ? parseColor(t->get<std::string>()) : std::nullopt;
-        item.tint = tc ? times(*tc, s.color) : s.color;
-        if (auto f = def->find("scale"); f != def->end() && f->is_number()) item.fit = std::clamp(f->get<float>(), 0.05f, 1.f);
-        return true;
-    }
-    item.kind = DrawKind::Shape;
-    item.shape.shape = def->value("shape", std::string("rect"));
     auto colour = [&](const char* key, Color fallback) {
         auto it = def->find(key);
         auto c = it != def->end() && it->is_string() ? parseColor(it->get<std::string>()) : std::nullopt;
         return c ? *c : fallback;
     };
+    if (def->contains("emoji") && (*def)["emoji"].is_string()) {
+        // An entry may tint its picture (a locked item) or draw it smaller inside its box.
+        item.kind = DrawKind::Glyph;
+        item.emoji = (*def)["emoji"].get<std::string>();
+        item.tint = times(colour("tint", Color{}), s.color);
+        if (auto f = def->find("scale"); f != def->end() && f->is_number()) item.fit = std::clamp(f->get<float>(), 0.05f, 1.f);
+        return true;
+    }
+    item.kind = DrawKind::Shape;
+    item.shape.shape = def->value("shape", std::string("rect"));
     item.shape.color = times(colour("color", Color{}), s.color);
     if (s.color2.a <= 0) item.shape.color2 = colour("color2", Color{0, 0, 0, 0});
     if (def->contains("corner") && (*def)["corner"].is_number()) corner = (*def)["corner"].get<float>();
