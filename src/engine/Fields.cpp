@@ -14,8 +14,13 @@ using nlohmann::json;
 Fields::Fields(Mode mode, const json& values, Component& owner, Engine& engine, std::vector<std::string>* problems)
     : mode_(mode), values_(values), owner_(owner), engine_(engine), problems_(problems) {}
 
+// "node/path: Type", how a problem names the component it was read for.
+static std::string placeOf(const Component& c) {
+    return (c.node() ? c.node()->path() : std::string("?")) + ": " + c.typeName();
+}
+
 void Fields::problem(const std::string& what) {
-    std::string where = (owner_.node() ? owner_.node()->path() : std::string("?")) + ": " + owner_.typeName();
+    std::string where = placeOf(owner_);
     if (problems_) problems_->push_back(where + ": " + what);
     else logWarn(where + ": " + what);
 }
@@ -63,7 +68,7 @@ void Fields::notificationId(const char* name, int& v) {
         return;
     }
     if (mode_ != Mode::Validate) return;
-    std::string where = (owner_.node() ? owner_.node()->path() : std::string("?")) + ": " + owner_.typeName();
+    std::string where = placeOf(owner_);
     std::string first = engine_.claimNotificationId(v, where);
     if (first != where) problem(std::string("notification id ") + std::to_string(v) + " (" + name + ") is also scheduled by " + first);
 }
