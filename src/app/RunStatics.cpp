@@ -1,5 +1,6 @@
 #include "app/RunStatics.h"
 
+#include "farm/FarmSelection.h"
 #include "farm/Farm_UIHandling.h"
 #include "farm/cameraMovement.h"
 #include "market/CustomerGeneration.h"
@@ -23,6 +24,7 @@ void resetRunStatics(int level) {
     cameraMovement::target_position = {};
     cameraMovement::tutorialCamSpeed = 1;
     cameraMovement::current = nullptr;
+    FarmSelection::clear();
 
     AlStateKey::instance = nullptr;
     SoundController::Static = nullptr;
