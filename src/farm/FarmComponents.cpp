@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "farm/Farm_GamePlayHandle.h"
+#include "farm/InstantBuyPrompt.h"
 #include "farm/cameraMovement.h"
 #include "farm/depthByY.h"
 #include "farm/farmAnimalsHandling.h"
@@ -15,6 +16,7 @@ void registerFarmComponents(ComponentRegistry& r) {
     r.add<depthByY>("depthByY");
     r.add<Farm_GamePlayHandle>("Farm_GamePlayHandle");
     r.add<newCoinAnim>("newCoinAnim");
+    r.add<InstantBuyPrompt>("InstantBuyPrompt");
 }
 
 } // namespace qm

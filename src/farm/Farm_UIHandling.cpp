@@ -91,7 +91,7 @@ void Farm_UIHandling::ops(Ops& o) {
     // Buttons of prompts whose parts come later (truck, ship, farm customer, rating, save): until
     // their parts are built each button only says so through the door.
     for (const char* op : {"addItemToTruck", "subItemFromTruck", "proceedTruck", "UpgradeTruck", "InstantProcessTruck",
-                           "shipBox", "proceedShip", "instantShip", "buyInstantItem", "sure_btn", "sorry_btn",
+                           "shipBox", "proceedShip", "instantShip", "sure_btn", "sorry_btn",
                            "rateUsStarsTap", "rate_Yes_btn", "SendEmail", "saveYes", "saveNo"})
         o.add(op, [this, op](Node*) { outbound(engine()).farmParts().promptButton(op); });
 }

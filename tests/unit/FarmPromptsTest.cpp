@@ -149,7 +149,6 @@ TEST_F(FarmPromptsTest, EachButtonCarriesItsOperationAndReachesTheDoor) {
         {"FarmStore_panel/prompt/startBtn", "proceedTruck"},
         {"Ship_panel/prompt/Ship_Farm/sailBtn", "proceedShip"},
         {"Ship_panel/prompt/InstantReach/instantBtn", "instantShip"},
-        {"instantBuy_panel/prompt/okBtn", "buyInstantItem"},
         {"farmCustomer_panel/prompt/yesBtn", "sure_btn"},
         {"farmCustomer_panel/prompt/sorryBtn", "sorry_btn"},
     };
