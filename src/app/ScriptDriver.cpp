@@ -10,6 +10,7 @@
 #include "app/StateDump.h"
 #include "app/TapInput.h"
 #include "farm/cameraMovement.h"
+#include "farm/dragableObject.h"
 #include "shell/TextField.h"
 #include "engine/AssetDb.h"
 #include "engine/Log.h"
@@ -260,6 +261,11 @@ ScriptDriver::Result ScriptDriver::drag(const std::string& from, const std::stri
     Vec2 pa;
     if (!screenPointFor(eng, a, pa, &said)) return Result::Failed;
     Vec2 pb = eng.screenPositionOf(b);
+    // A farm tool is held above the finger: the finger stops below the target so the tool ends on it.
+    if (a->get<dragableObject>() && !b->isUI()) {
+        Vec3 w = b->worldPosition();
+        pb = eng.camera.worldToScreen({w.x, w.y - dragableObject::kLift}, eng.screen);
+    }
     float ax = pa.x, ay = pa.y, bx = pb.x, by = pb.y;
     eng.pushPointer({PointerPhase::Press, 0, {ax, ay}});
     runTicks(1);

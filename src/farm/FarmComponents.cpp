@@ -4,6 +4,7 @@
 #include "farm/Farm_GamePlayHandle.h"
 #include "farm/InstantBuyPrompt.h"
 #include "farm/cameraMovement.h"
+#include "farm/dragableObject.h"
 #include "farm/depthByY.h"
 #include "farm/farmAnimalsHandling.h"
 #include "farm/newCoinAnim.h"
@@ -17,6 +18,7 @@ void registerFarmComponents(ComponentRegistry& r) {
     r.add<Farm_GamePlayHandle>("Farm_GamePlayHandle");
     r.add<newCoinAnim>("newCoinAnim");
     r.add<InstantBuyPrompt>("InstantBuyPrompt");
+    r.add<dragableObject>("dragableObject");
 }
 
 } // namespace qm

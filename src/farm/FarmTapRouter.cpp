@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "farm/FarmSelection.h"
 #include "farm/FarmTapRoute.h"
 #include "farm/Farm_UIHandling.h"
 #include "farm/cameraMovement.h"
@@ -86,9 +87,13 @@ void FarmTapRouter::checkFunOnClickedObject(cameraMovement& cam, Node* obj) {
         break;
     }
     case FarmTap::InstantBtn:
-        // Finishes the selected crop base, else the selected factory; the fields and factories
-        // that keep those selections come later.
-        logInfo("farm tap: instantBtn with no crop base or factory selected");
+        // The time prompt shows one selection: a growing plot of a field, else a factory.
+        if (FarmSelection::selectedBaseParent)
+            callOn(FarmSelection::selectedBaseParent, "instantGrow", obj, "the crop field");
+        else if (FarmSelection::selectedFactory)
+            callOn(FarmSelection::selectedFactory, "instantMake", obj, "the factory");
+        else
+            logInfo("farm tap: instantBtn with no crop base or factory selected");
         SoundController::play("instantBuySound");
         break;
     case FarmTap::CropBase:

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
+#include "farm/FarmSelection.h"
 #include "farm/FarmTapRouter.h"
 #include "shell/SceneNodes.h"
 #include "shell/SoundController.h"
@@ -43,6 +44,10 @@ void cameraMovement::describe(Fields& f) {
     f.node("water_anim", water_anim, false);
 }
 
+void cameraMovement::ops(Ops& o) {
+    o.add("instantBtn", [this](Node* button) { FarmTapRouter::checkFunOnClickedObject(*this, button); });
+}
+
 void cameraMovement::awake() {
     current = this;
     isStopCameraFun = isMoveCameraManually = isClickableOnly = false;
@@ -70,6 +75,11 @@ void cameraMovement::clampCamera() { engine().camera.position = bounds.clamp(eng
 void cameraMovement::falseBasicPrompt() {
     for (Node* p : {FactoryTapPrompt, BaseTapPrompt, TimePrompt})
         if (p) p->setActive(false);
+}
+
+void cameraMovement::dropPrompts() {
+    falseBasicPrompt();
+    FarmSelection::clear();
 }
 
 Vec2 cameraMovement::toRef(Vec2 px) const {
@@ -170,7 +180,7 @@ void cameraMovement::pan(const PointerEvent& e, bool overUI) {
     const Screen& scr = engine().screen;
     panTarget_ = camAtPress_ - (cam.screenToWorld(e.screen, scr) - cam.screenToWorld(pressScreen_, scr));
     isCameraMoving = true;
-    if ((panTarget_ - camAtPress_).length() > kDragKeepsPrompts) falseBasicPrompt();
+    if ((panTarget_ - camAtPress_).length() > kDragKeepsPrompts) dropPrompts();
 }
 
 void cameraMovement::lateUpdate(float dt) {
@@ -194,7 +204,7 @@ void cameraMovement::pinch(float dt) {
                                                               : cam.orthoSize + (target > cam.orthoSize ? step : -step);
     resetCameraBoundries();
     clampCamera();
-    if (std::fabs(diff) >= kPinchKeepsPrompts) falseBasicPrompt();
+    if (std::fabs(diff) >= kPinchKeepsPrompts) dropPrompts();
 }
 
 void cameraMovement::follow(float dt) {

@@ -50,9 +50,13 @@ public:
     Vec2 clamped(Vec2 p) const { return bounds.clamp(p); }
     // Hides the three tap prompts (the crop base, time and factory prompts).
     void falseBasicPrompt();
+    // A pan or pinch moves the map under the prompts: they hide and nothing stays selected.
+    void dropPrompts();
     bool zooming() const { return zooming_; }
 
     void describe(Fields& f) override;
+    // "instantBtn": the time prompt's button, a UI bubble, reaches the farm's tap router here.
+    void ops(Ops& o) override;
     void awake() override;
     void start() override;
     void onDestroy() override;

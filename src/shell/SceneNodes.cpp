@@ -41,6 +41,11 @@ Vec2 worldToUi(const Engine& engine, Vec3 world) {
     return {(world.x - engine.camera.position.x) * k, (world.y - engine.camera.position.y) * k};
 }
 
+Vec2 uiToWorld(const Engine& engine, Vec2 ui) {
+    const float k = (kRefHeight / 2.f) / (engine.camera.orthoSize > 0 ? engine.camera.orthoSize : 1.f);
+    return {engine.camera.position.x + ui.x / k, engine.camera.position.y + ui.y / k};
+}
+
 void shiftOrders(Node* node, int delta) {
     if (!node) return;
     node->order += delta;

@@ -21,6 +21,8 @@ void playNodeAnimation(Engine& engine, Node* node, const std::string& state);
 
 // A world point in the UI overlay's reference units, as the camera shows it.
 Vec2 worldToUi(const Engine& engine, Vec3 world);
+// And back: the world point the camera shows at a point of the UI overlay.
+Vec2 uiToWorld(const Engine& engine, Vec2 ui);
 
 // Sets `order` on a node and every node below it, keeping their order relative to the node.
 void shiftOrders(Node* node, int delta);
