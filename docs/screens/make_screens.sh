@@ -64,10 +64,11 @@ else
   failed=1
 fi
 rm -f "$farm_script"
-# Pictures of scenes that no longer exist go too.
+# Pictures of scenes that no longer exist go too; those the prompt scripts here take stay.
 for png in "$here"/*.png; do
   [[ -e "$png" ]] || continue
   case "$(basename "$png")" in farm.png | farm_market.png) continue ;; esac
+  grep -qs "^screenshot docs/screens/$(basename "$png")\$" "$here"/*.qms && continue
   [[ -e "$root/assets/scenes/$(basename "$png" .png).json" ]] || rm -f "$png"
 done
 for png in "$here"/emoji/*.png; do

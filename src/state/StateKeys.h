@@ -76,6 +76,7 @@ inline constexpr const char* winCoins_achievement = "winCoins_achievement";
 inline constexpr const char* sellInMarket_achievement = "sellInMarket_achievement";
 inline constexpr const char* serveCustomerMarket_achievement = "serveCustomerMarket_achievement";
 inline constexpr const char* UpgradeMarket_achievement = "UpgradeMarket_achievement";
+inline constexpr const char* DailyReward_achievement = "DailyReward_achievement";
 
 // Decorations and statues: 1 once bought, by their own key.
 inline constexpr std::array<const char*, 28> decorations = {

@@ -60,7 +60,8 @@ TEST_F(FarmServicePromptsTest, TheHubHoldsThePromptsAndTheWatchVideoButtons) {
     EXPECT_EQ(hub.rate_us_submit_prompt, eng->find("UI Root/rateUs_panel/rate_us_submit_prompt"));
     EXPECT_EQ(hub.save_panel, eng->find("UI Root/save_panel"));
     EXPECT_EQ(hub.watchVideoButtons, (std::vector<Node*>{eng->find("UI Root/HUD/WV_home_btn"),
-                                                         eng->find("UI Root/exit_panel/prompt/WV_exit_btn")}));
+                                                         eng->find("UI Root/exit_panel/prompt/WV_exit_btn"),
+                                                         eng->find("UI Root/DailyBonus_panel/prompt/WV_dailybonus_btn")}));
 }
 
 namespace {
