@@ -6,6 +6,7 @@
 #include "farm/cameraMovement.h"
 #include "farm/dragableObject.h"
 #include "farm/depthByY.h"
+#include "farm/factoryHandling.h"
 #include "farm/farmAnimalsHandling.h"
 #include "farm/newCoinAnim.h"
 
@@ -19,6 +20,7 @@ void registerFarmComponents(ComponentRegistry& r) {
     r.add<newCoinAnim>("newCoinAnim");
     r.add<InstantBuyPrompt>("InstantBuyPrompt");
     r.add<dragableObject>("dragableObject");
+    r.add<factoryHandling>("factoryHandling");
 }
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #include "farm/Farm_UIHandling.h"
 #include "farm/cameraMovement.h"
+#include "farm/factoryHandling.h"
 
 #include <algorithm>
 
@@ -298,7 +299,11 @@ void Farm_UIHandling::update(float) {
 void Farm_UIHandling::onApplicationFocus(bool focus) {
     if (!focus || tutorialActive()) return;
     for (const auto& plot : cropToBeReset) outbound(engine()).farmParts().restartCropPlot(plot);
-    for (const auto& factory : factoryToBeReset) outbound(engine()).farmParts().restartFactory(factory);
+    for (const auto& path : factoryToBeReset) {
+        Node* n = engine().find(path);
+        if (auto* factory = n ? n->get<factoryHandling>() : nullptr) factory->startUp();
+        else logWarn("Farm_UIHandling: factoryToBeReset names " + path + ", which is no factory");
+    }
     outbound(engine()).farmParts().checkForTruckProcess();
 }
 

@@ -41,7 +41,6 @@ void FarmPartsOutbound::checkForTruckProcess() { notYet("truck check"); }
 void FarmPartsOutbound::checkForShip() { notYet("ship check"); }
 void FarmPartsOutbound::startForCustomer() { notYet("farm customers started"); }
 void FarmPartsOutbound::restartCropPlot(const std::string& plot) { notYet("crop plot " + plot + " restarted"); }
-void FarmPartsOutbound::restartFactory(const std::string& factory) { notYet("factory " + factory + " restarted"); }
 void FarmPartsOutbound::promptButton(const std::string& op) { notYet("farm prompt button " + op); }
 void FarmPartsOutbound::openCurrencyShop(bool coinPage) {
     notYet(std::string("currency shop opened on its ") + (coinPage ? "coin" : "gem") + " page");

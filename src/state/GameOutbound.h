@@ -67,7 +67,7 @@ public:
 };
 
 // The farm's neighbours not built yet: the truck, the ship, the farm customers, the crop plots'
-// and factories' start-up, and the currency shop.
+// start-up, and the currency shop.
 class FarmPartsOutbound {
 public:
     virtual ~FarmPartsOutbound() = default;
@@ -75,7 +75,6 @@ public:
     virtual void checkForShip();                            // a later arrival at the farm
     virtual void startForCustomer();                        // farm customers (level 4 open)
     virtual void restartCropPlot(const std::string& plot);  // its remaining time from the stored dates
-    virtual void restartFactory(const std::string& factory);
     virtual void openCurrencyShop(bool coinPage);           // the coin page, else the gem page
     // A button of a farm prompt whose behaviour is not built yet (the truck's, the ship's,
     // the farm customer's), by its operation's name.

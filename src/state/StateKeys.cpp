@@ -12,6 +12,7 @@ std::string factoryUpgradeNo(int factory) { return numbered("Factory", factory, 
 std::string factoryBought(int factory) { return numbered("Factory", factory, "_Bought"); }
 std::string factoryIsStarted(int factory) { return numbered("Factory", factory, "_isStarted"); }
 std::string factoryCurrentQuantity(int factory) { return numbered("Factory", factory, "_currentQuantity"); }
+std::string factoryProductGenerated(const std::string& factoryObject) { return factoryObject + "_productGenerated"; }
 std::string cropIsBought(const std::string& kind, int type) { return numbered(kind.c_str(), type, "_isBought"); }
 std::string cropBaseNo(const std::string& kind, int type) { return numbered(kind.c_str(), type, "_baseNo"); }
 std::string cropStartedBase(const std::string& kind, int type) { return numbered(kind.c_str(), type, "_StartedBase"); }

@@ -77,6 +77,7 @@ inline constexpr const char* sellInMarket_achievement = "sellInMarket_achievemen
 inline constexpr const char* serveCustomerMarket_achievement = "serveCustomerMarket_achievement";
 inline constexpr const char* UpgradeMarket_achievement = "UpgradeMarket_achievement";
 inline constexpr const char* DailyReward_achievement = "DailyReward_achievement";
+inline constexpr const char* UpgradeFarm_achievement = "UpgradeFarm_achievement";
 
 // Decorations and statues: 1 once bought, by their own key.
 inline constexpr std::array<const char*, 28> decorations = {
@@ -100,6 +101,8 @@ std::string factoryUpgradeNo(int factory);
 std::string factoryBought(int factory);
 std::string factoryIsStarted(int factory);
 std::string factoryCurrentQuantity(int factory);
+// Units a factory made since its last repair, keyed by its object's name ("cowFactory_productGenerated").
+std::string factoryProductGenerated(const std::string& factoryObject);
 std::string cropIsBought(const std::string& kind, int type);
 std::string cropBaseNo(const std::string& kind, int type);
 std::string cropStartedBase(const std::string& kind, int type);

@@ -93,7 +93,6 @@ struct ShopRecorder : FarmPartsOutbound {
     void openCurrencyShop(bool coinPage) override { opened.push_back(coinPage); }
     void checkForTruckProcess() override { ++truckChecks; }
     void restartCropPlot(const std::string& plot) override { restarted.push_back(plot); }
-    void restartFactory(const std::string& factory) override { restarted.push_back(factory); }
 };
 } // namespace
 
