@@ -119,14 +119,16 @@ void factoryHandling::upgradeFactory() {
     KeyValueStore* s = store();
     Farm_UIHandling* hub = Farm_UIHandling::FUM;
     if (!s || !hub) return;
+    if (!promptTakesClicks(hub->UpgradeFactory_panel)) return;
     int lvl = level();
-    // The prompt must still show this factory at the level it was opened for.
-    if (!promptTakesClicks(hub->UpgradeFactory_panel) || lvl != levelShown_) {
-        logInfo("upgradeFactory: the prompt no longer shows " + node()->name + " as it is; nothing paid");
-        return;
-    }
+    // The last level is tested before the price table is read.
     if (lvl >= kMaxLevel || size_t(lvl - 1) >= upgradePrice.size()) {
         hub->notEnoughtCoinGem(2);
+        return;
+    }
+    // The prompt must still show this factory at the level it was opened for.
+    if (lvl != levelShown_) {
+        logInfo("upgradeFactory: the prompt no longer shows " + node()->name + " as it is; nothing paid");
         return;
     }
     int price = upgradePrice[size_t(lvl - 1)];
