@@ -24,7 +24,10 @@ bool FarmTimePrompt::isOpen(Engine&) {
     return p && p->activeInHierarchy();
 }
 
-int FarmTimePrompt::price(const View& view) { return view.free ? 0 : instantFinishPrice(view.secondsLeft); }
+int FarmTimePrompt::price(const View& view) {
+    if (view.free) return 0;
+    return view.fixedPrice >= 0 ? view.fixedPrice : instantFinishPrice(view.secondsLeft);
+}
 
 void FarmTimePrompt::fill(Engine& engine, const View& view) {
     Node* p = prompt(engine);

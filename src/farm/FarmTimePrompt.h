@@ -17,6 +17,7 @@ public:
         int totalSeconds = 0;
         bool free = false;         // the instant button reads "Free"
         bool instantShown = true;  // false hides the instant button whatever the time
+        int fixedPrice = -1;       // a price of its own (a factory's repair) instead of the time's
     };
 
     static Node* prompt(Engine& engine);

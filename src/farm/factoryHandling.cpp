@@ -379,7 +379,7 @@ void factoryHandling::unitFinishedLooks(bool broke) {
     stopCountdown();
     RemainingTime_temp = 0;
     if (FactoryTapPrompt && FarmSelection::selectedFactory == node()) FactoryTapPrompt->setActive(false);
-    if (timePromptOnThis()) TimePrompt->setActive(false);
+    if (timePromptOnThis()) FarmTimePrompt::close(engine());
     showLooks();
 }
 

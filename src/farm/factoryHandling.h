@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "farm/FarmTimePrompt.h"
 #include "farm/FarmToolTarget.h"
 
 namespace qm {
@@ -53,7 +54,8 @@ public:
     void startUp();
     void Clicked_checkIT(Node* touchObj);
     void itemBoughtReset();
-    void collectAndStartMaking();
+    // False when the farm store had no room (its prompt opened instead) or nothing was waiting.
+    bool collectAndStartMaking();
     void call_startReparing();
     void openUpgradePanel();
     void upgradeFactory();
@@ -99,6 +101,10 @@ private:
     void showMilking(bool shown);
     void refreshQuantity();
     void refreshTimePrompt();
+    FarmTimePrompt::View timeView();
+    // The point the prompts stand over (the roof), and the time prompt's height on the map.
+    Vec3 promptPoint() const;
+    float promptHeightInWorld(Node* prompt) const;
     void openTimePrompt();
     void openToolPrompt();
     void hideTapPrompts();

@@ -8,6 +8,7 @@
 #include "farm/FarmSelection.h"
 #include "farm/Farm_UIHandling.h"
 #include "farm/cameraMovement.h"
+#include "farm/dragableObject.h"
 #include "farm/factoryHandling.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Notifications.h"
@@ -31,17 +32,17 @@ bool promptTakesClicks(Node* panel) { return panel && panel->activeSelf() && !pa
 
 // Collection.
 
-void factoryHandling::collectAndStartMaking() {
+bool factoryHandling::collectAndStartMaking() {
     KeyValueStore* s = store();
     int q = quantity();
-    if (!s || q < 1 || state() == NotBought) return;
+    if (!s || q < 1 || state() == NotBought) return false;
     int count = s->getInt(keys::FarmStoreCurrentCount), limit = s->getInt(keys::FarmStoreLimit);
     int moved = collectable(q, count, limit);
     if (moved == 0) {
         if (Farm_UIHandling::FUM) Farm_UIHandling::FUM->storeBtn_farm();
         SoundController::play("errorSound");
         refreshQuantity();
-        return;
+        return false;
     }
     bool tutorial = tutorialActive();
     stopCountdown();
@@ -55,7 +56,7 @@ void factoryHandling::collectAndStartMaking() {
         logWarn("factoryHandling: " + node()->name + "'s collection could not be saved; nothing moved");
         SoundController::play("errorSound");
         checkForProcess();
-        return;
+        return true;
     }
     if (Farm_UIHandling::FUM) Farm_UIHandling::FUM->resetStoreLbl();
     playAnimation(moved);
@@ -68,6 +69,7 @@ void factoryHandling::collectAndStartMaking() {
         refreshOpenPrompts();
     }
     SoundController::play("collectItemSound");
+    return true;
 }
 
 // The fly-up over the factory's "pack": the item's picture and "+n". The units were already
@@ -180,7 +182,7 @@ void factoryHandling::instantMake() {
     if (!timePromptOnThis() || TimePrompt->ignoresClicks) return;
     if (!running) {
         // Nothing under way: nothing to pay for.
-        TimePrompt->setActive(false);
+        FarmTimePrompt::close(engine());
         return;
     }
     stopCountdown();
@@ -211,7 +213,7 @@ void factoryHandling::instantMake() {
         SoundController::play("errorSound");
         return;
     }
-    TimePrompt->setActive(false);
+    FarmTimePrompt::close(engine());
     showScenePart(node(), "item", false);
     refreshQuantity();
     if (broke) unitFinishedLooks(true);
@@ -291,8 +293,16 @@ Task factoryHandling::construction() {
 // A tool of the factory's tap prompt dragged over the factory.
 
 bool factoryHandling::toolOver(dragableObject& tool, Node* over) {
-    (void)tool;
-    (void)over;
+    if (over != node() || !tool.isCanWork) return false;
+    if (tool.isCollector) {
+        // A full store opens its prompt, which keeps the camera: the basket lets go quietly.
+        if (!collectAndStartMaking() && quantity() >= 1) tool.drop();
+        return true;
+    }
+    if (tool.isRepairFactory && state() == Broken) {
+        call_startReparing();
+        return true;
+    }
     return false;
 }
 

@@ -5,17 +5,17 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "farm/FactoryBatch.h"
+#include "farm/FarmPromptPlacement.h"
 #include "farm/FarmSelection.h"
 #include "farm/Farm_UIHandling.h"
 #include "farm/LockedItemPrompt.h"
 #include "farm/cameraMovement.h"
+#include "farm/dragableObject.h"
 #include "farm/factoryHandling.h"
 #include "platform/AudioOut.h"
 #include "platform/KeyValueStore.h"
 #include "progression/LevelProgress.h"
-#include "shell/InstantPrice.h"
 #include "shell/Prompts.h"
-#include "shell/RemainingTime.h"
 #include "shell/SceneNodes.h"
 #include "shell/SoundController.h"
 #include "state/GameOutbound.h"
@@ -38,18 +38,26 @@ const char* tapSoundOf(const std::string& factory) {
     return "farmWaterFactoryTap";
 }
 
-void placeTapPrompt(Node* prompt, Vec3 world) {
-    Vec2 at = worldToUi(*prompt->engine(), world);
-    prompt->transform.pos = {at.x, at.y, prompt->transform.pos.z};
-}
 } // namespace
 
 void factoryHandling::setTool(Node* tool, const std::string& sprite, bool works, bool reacts, bool upgradeTool) {
     if (!tool) return;
     if (tool->sprite && !sprite.empty()) tool->sprite->id = sprite;
-    (void)works;
-    (void)reacts;
-    (void)upgradeTool;
+    auto* d = tool->get<dragableObject>();
+    if (!d) {
+        warnOnce("factoryHandling: the tool " + tool->path() + " is no dragableObject");
+        return;
+    }
+    d->requestParent = node();
+    d->isCanWork = works;
+    if (upgradeTool) {
+        // A button rather than a tool: pressed, it opens the upgrade prompt while there is a level to buy.
+        d->isDraggable = false;
+        d->isUpgradeFactory = reacts;
+        d->requiredParentKey = keys::factoryUpgradeNo(factoryNo);
+    } else {
+        d->isDraggable = reacts;
+    }
 }
 
 void factoryHandling::Clicked_checkIT(Node*) {
@@ -71,7 +79,7 @@ void factoryHandling::refreshOpenPrompts(bool tapped) {
     if (st == Working || st == Broken) openToolPrompt();
     else if (FactoryTapPrompt && FarmSelection::selectedFactory == node()) FactoryTapPrompt->setActive(false);
     if ((st == Working && quantity() < maxQuantity()) || st == Repairing) openTimePrompt();
-    else if (timePromptOnThis()) TimePrompt->setActive(false);
+    else if (timePromptOnThis()) FarmTimePrompt::close(engine());
 }
 
 void factoryHandling::openToolPrompt() {
@@ -86,48 +94,62 @@ void factoryHandling::openToolPrompt() {
             false);
     setTool(FactoryTapPrompt->findChild("upgrade"), level() < kMaxLevel ? upgradeActive : upgradeGray, false,
             level() < kMaxLevel, true);
-    Vec3 at = node()->worldPosition();
-    Vec2 shift = factoryNo < 4 ? Vec2{-2.f, 2.5f} : Vec2{-1.f, 2.f};
-    placeTapPrompt(FactoryTapPrompt, {at.x + shift.x, at.y + shift.y, 0});
+    // Over the factory's roof, or above the time prompt when that opens too.
+    Vec3 at = promptPoint();
+    if ((st == Working && q < maxQuantity()) && TimePrompt) at.y += promptHeightInWorld(TimePrompt);
+    FarmPromptPlacement::placeOver(engine(), FactoryTapPrompt, at);
     FactoryTapPrompt->setActive(true);
 }
 
 void factoryHandling::openTimePrompt() {
     if (!TimePrompt) return;
     FarmSelection::selectFactory(node());
-    bool starterTutorial = isStarter() && tutorialActive();
-    refreshTimePrompt();
-    if (starterTutorial) {
-        showScenePart(TimePrompt, "instantBtn/no", true);
-        if (Node* price = scenePart(TimePrompt, "instantBtn/no")) price->setText("Free");
-        playNodeAnimation(engine(), scenePart(TimePrompt, "instantBtn"), "tutIndication");
-    }
-    Vec3 at = node()->worldPosition();
-    placeTapPrompt(TimePrompt, {at.x, at.y + 0.7f, 0});
-    TimePrompt->setActive(true);
-    showScenePart(TimePrompt, "instantBtn", !(starterTutorial && quantity() > 0) && RemainingTime_temp > 1);
+    FarmTimePrompt::open(engine(), promptPoint(), timeView());
+    if (isStarter() && tutorialActive()) playNodeAnimation(engine(), scenePart(TimePrompt, "instantBtn"), "tutIndication");
     if (state() != Repairing) {
         showConstruction(false);
         showMilking(true);
     }
 }
 
-// The bar, the time left and the price: the running unit's, or the repair's.
-void factoryHandling::refreshTimePrompt() {
-    if (!TimePrompt) return;
+// The running unit's time and price, or the repair's (a fixed price); free for the starter
+// factory in the tutorial, which also hides the button once a unit is waiting.
+FarmTimePrompt::View factoryHandling::timeView() {
     bool repairing = state() == Repairing;
-    int duration = repairing ? reparingTime : time_temp;
-    InstantBuyValue = instantFinishPrice(RemainingTime_temp);
-    if (Node* bar = scenePart(TimePrompt, "bar")) bar->material["_Fill"] = progress(RemainingTime_temp, duration);
-    if (Node* text = scenePart(TimePrompt, "bar/no")) text->setText(remainingTimeText(RemainingTime_temp));
-    if (tutorialActive()) return;
-    if (Node* price = scenePart(TimePrompt, "instantBtn/no"))
-        price->setText(std::to_string(repairing ? InstantRepairValue : InstantBuyValue));
+    bool starterTutorial = isStarter() && tutorialActive();
+    FarmTimePrompt::View v;
+    v.secondsLeft = RemainingTime_temp;
+    v.totalSeconds = repairing ? reparingTime : time_temp;
+    v.free = starterTutorial;
+    v.fixedPrice = repairing ? InstantRepairValue : -1;
+    v.instantShown = RemainingTime_temp > 1 && !(starterTutorial && quantity() > 0);
+    InstantBuyValue = FarmTimePrompt::price(v);
+    return v;
+}
+
+void factoryHandling::refreshTimePrompt() { FarmTimePrompt::fill(engine(), timeView()); }
+
+Vec3 factoryHandling::promptPoint() const {
+    Vec3 at = node()->worldPosition();
+    float roof = node()->collider ? node()->collider->size.y / 2.f - FarmPromptPlacement::kAbove : 0.f;
+    return {at.x, at.y + roof, 0};
+}
+
+// The time prompt's height on the map at the camera's zoom.
+float factoryHandling::promptHeightInWorld(Node* prompt) const {
+    float top = 0, bottom = 0;
+    for (auto& c : prompt->children())
+        if (c->sprite) {
+            top = std::max(top, c->transform.pos.y + c->sprite->size.y / 2.f);
+            bottom = std::min(bottom, c->transform.pos.y - c->sprite->size.y / 2.f);
+        }
+    float perUnit = worldToUi(engine(), {1, 0, 0}).x - worldToUi(engine(), {0, 0, 0}).x;
+    return perUnit > 0 ? (top - bottom) / perUnit : 0.f;
 }
 
 void factoryHandling::hideTapPrompts() {
     if (FactoryTapPrompt) FactoryTapPrompt->setActive(false);
-    if (TimePrompt) TimePrompt->setActive(false);
+    FarmTimePrompt::close(engine());
 }
 
 void factoryHandling::openBuyOrLocked() {
