@@ -3,6 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "farm/Farm_GamePlayHandle.h"
 #include "farm/InstantBuyPrompt.h"
+#include "farm/farmCustomerhandling.h"
 #include "farm/cameraMovement.h"
 #include "farm/dragableObject.h"
 #include "farm/depthByY.h"
@@ -21,6 +22,7 @@ void registerFarmComponents(ComponentRegistry& r) {
     r.add<InstantBuyPrompt>("InstantBuyPrompt");
     r.add<dragableObject>("dragableObject");
     r.add<factoryHandling>("factoryHandling");
+    r.add<farmCustomerhandling>("farmCustomerhandling");
 }
 
 } // namespace qm

@@ -15,6 +15,7 @@ const char* farmTapName(FarmTap t) {
     case FarmTap::MainBuilding: return "main building";
     case FarmTap::MarketStore: return "market store";
     case FarmTap::Ship: return "ship";
+    case FarmTap::Customer: return "farm customer";
     case FarmTap::InstantBtn: return "instant button";
     case FarmTap::CropBase: return "crop base";
     case FarmTap::Factory: return "factory";
@@ -44,6 +45,7 @@ FarmTap farmTapRoute(const Node* obj, bool allowed) {
         if (name == "mainBuilding") return FarmTap::MainBuilding;
         if (name == "counter17") return FarmTap::MarketStore;
         if (name == "ship") return FarmTap::Ship;
+        if (name.rfind("customerFarm", 0) == 0) return FarmTap::Customer;
     }
     if (name == "instantBtn") return FarmTap::InstantBtn;
     if (has("base") && parent && allowed) return FarmTap::CropBase;

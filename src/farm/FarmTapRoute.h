@@ -15,6 +15,7 @@ enum class FarmTap {
     MainBuilding,  // the main building's repair
     MarketStore,   // counter 17, the market store drawn on the farm
     Ship,          // the ship prompt
+    Customer,      // a farm customer ("customerFarm" + number): its request
     InstantBtn,    // finish the selected crop base or factory for gems
     CropBase,      // a plot of a field
     Factory,       // a factory

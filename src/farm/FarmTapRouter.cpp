@@ -86,6 +86,11 @@ void FarmTapRouter::checkFunOnClickedObject(cameraMovement& cam, Node* obj) {
         SoundController::play("promptInSound");
         break;
     }
+    case FarmTap::Customer:
+        // The customer freezes the camera itself, and only while it waits at the farm.
+        cam.falseBasicPrompt();
+        callOn(obj, "clickedOnCustomer", obj, "the farm customer");
+        break;
     case FarmTap::InstantBtn:
         // The time prompt shows one selection: a growing plot of a field, else a factory.
         if (FarmSelection::selectedBaseParent)

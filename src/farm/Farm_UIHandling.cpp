@@ -89,10 +89,10 @@ void Farm_UIHandling::ops(Ops& o) {
     for (auto [op, kind] : {std::pair{"Watch_video_home_btn", AdsOutbound::kRewardHomeCoins},
                             {"Watch_video_exit_btn", AdsOutbound::kRewardExitCoins}})
         o.add(op, [this, kind = kind](Node*) { outbound(engine()).ads().requestRewardedVideo(kind); });
-    // Buttons of prompts whose parts come later (truck, ship, farm customer, rating, save): until
+    // Buttons of prompts whose parts come later (truck, ship, rating, save): until
     // their parts are built each button only says so through the door.
     for (const char* op : {"addItemToTruck", "subItemFromTruck", "proceedTruck", "UpgradeTruck", "InstantProcessTruck",
-                           "shipBox", "proceedShip", "instantShip", "sure_btn", "sorry_btn",
+                           "shipBox", "proceedShip", "instantShip",
                            "rateUsStarsTap", "rate_Yes_btn", "SendEmail", "saveYes", "saveNo"})
         o.add(op, [this, op](Node*) { outbound(engine()).farmParts().promptButton(op); });
 }

@@ -26,6 +26,7 @@ void GameServicesOutbound::reportPendingAchievements() { notYet("achievement cou
 void GameServicesOutbound::openAchievements() { notYet("achievements opened"); }
 
 void RatingOutbound::openRatingPrompt() { notYet("rating prompt requested"); }
+void RatingOutbound::checkForRateUs() { notYet("rate-us count after a served farm customer"); }
 
 void DailyBonusOutbound::checkDailyBonus() { notYet("daily bonus check"); }
 
@@ -39,7 +40,6 @@ void FarmTutorialOutbound::resetArrow() { notYet("farm tutorial arrow placed at 
 
 void FarmPartsOutbound::checkForTruckProcess() { notYet("truck check"); }
 void FarmPartsOutbound::checkForShip() { notYet("ship check"); }
-void FarmPartsOutbound::startForCustomer() { notYet("farm customers started"); }
 void FarmPartsOutbound::restartCropPlot(const std::string& plot) { notYet("crop plot " + plot + " restarted"); }
 void FarmPartsOutbound::promptButton(const std::string& op) { notYet("farm prompt button " + op); }
 void FarmPartsOutbound::openCurrencyShop(bool coinPage) {

@@ -46,6 +46,7 @@ class RatingOutbound {
 public:
     virtual ~RatingOutbound() = default;
     virtual void openRatingPrompt();  // the rating prompt (the market's enableRateUs)
+    virtual void checkForRateUs();    // a farm customer was served: the automatic prompt's count
 };
 
 class DailyBonusOutbound {
@@ -66,18 +67,17 @@ public:
     virtual void showCallout(const std::string& text);  // the tutorial's speech bubble
 };
 
-// The farm's neighbours not built yet: the truck, the ship, the farm customers, the crop plots'
+// The farm's neighbours not built yet: the truck, the ship, the crop plots'
 // start-up, and the currency shop.
 class FarmPartsOutbound {
 public:
     virtual ~FarmPartsOutbound() = default;
     virtual void checkForTruckProcess();                    // bring the truck up to date
     virtual void checkForShip();                            // a later arrival at the farm
-    virtual void startForCustomer();                        // farm customers (level 4 open)
     virtual void restartCropPlot(const std::string& plot);  // its remaining time from the stored dates
     virtual void openCurrencyShop(bool coinPage);           // the coin page, else the gem page
     // A button of a farm prompt whose behaviour is not built yet (the truck's, the ship's,
-    // the farm customer's), by its operation's name.
+    // the rating's), by its operation's name.
     virtual void promptButton(const std::string& op);
 };
 

@@ -43,6 +43,8 @@ inline constexpr const char* fertilizer_Quantity = "fertilizer_Quantity";
 // Farm customers and the ship.
 inline constexpr const char* CustomerInFarm_no = "CustomerInFarm_no";
 inline constexpr const char* customerStartDate = "customerStartDate";
+inline constexpr const char* lastCustomer = "lastCustomer";
+inline constexpr const char* isCustomerTut = "isCustomerTut";
 inline constexpr const char* isShipInFarm = "isShipInFarm";
 inline constexpr const char* shipTurnCount = "shipTurnCount";
 inline constexpr const char* itemNo_ship = "itemNo_ship";
@@ -78,6 +80,8 @@ inline constexpr const char* serveCustomerMarket_achievement = "serveCustomerMar
 inline constexpr const char* UpgradeMarket_achievement = "UpgradeMarket_achievement";
 inline constexpr const char* DailyReward_achievement = "DailyReward_achievement";
 inline constexpr const char* UpgradeFarm_achievement = "UpgradeFarm_achievement";
+inline constexpr const char* serveCustomerFarm_achievement = "serveCustomerFarm_achievement";
+inline constexpr const char* sellInFarm_achievement = "sellInFarm_achievement";
 
 // Decorations and statues: 1 once bought, by their own key.
 inline constexpr std::array<const char*, 28> decorations = {

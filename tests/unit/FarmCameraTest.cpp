@@ -265,6 +265,8 @@ TEST(FarmTapRouteTest, EachObjectReachesOneHandlerByItsName) {
         {child(world, "mainBuilding"), true, FarmTap::MainBuilding},
         {child(world, "counter17"), true, FarmTap::MarketStore},
         {child(world, "ship"), true, FarmTap::Ship},
+        {child(world, "customerFarm2"), true, FarmTap::Customer},
+        {child(world, "customerFarm1"), false, FarmTap::None},  // the tutorial shows it at its own step
         {child(world, "instantBtn"), false, FarmTap::InstantBtn},  // works during the tutorial
         {plot, true, FarmTap::CropBase},
         {plot, false, FarmTap::None},

@@ -149,8 +149,6 @@ TEST_F(FarmPromptsTest, EachButtonCarriesItsOperationAndReachesTheDoor) {
         {"FarmStore_panel/prompt/startBtn", "proceedTruck"},
         {"Ship_panel/prompt/Ship_Farm/sailBtn", "proceedShip"},
         {"Ship_panel/prompt/InstantReach/instantBtn", "instantShip"},
-        {"farmCustomer_panel/prompt/yesBtn", "sure_btn"},
-        {"farmCustomer_panel/prompt/sorryBtn", "sorry_btn"},
     };
     for (int n = 1; n <= 15; ++n) {
         cases.push_back({"FarmStore_panel/prompt/storeItem/UIGrid/item" + std::to_string(n), "addItemToTruck"});
