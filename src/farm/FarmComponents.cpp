@@ -5,6 +5,7 @@
 #include "farm/InstantBuyPrompt.h"
 #include "farm/farmCustomerhandling.h"
 #include "farm/cameraMovement.h"
+#include "farm/cropHandling.h"
 #include "farm/dragableObject.h"
 #include "farm/depthByY.h"
 #include "farm/factoryHandling.h"
@@ -23,6 +24,7 @@ void registerFarmComponents(ComponentRegistry& r) {
     r.add<dragableObject>("dragableObject");
     r.add<factoryHandling>("factoryHandling");
     r.add<farmCustomerhandling>("farmCustomerhandling");
+    r.add<cropHandling>("cropHandling");
 }
 
 } // namespace qm

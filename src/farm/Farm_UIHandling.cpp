@@ -1,6 +1,7 @@
 #include "farm/Farm_UIHandling.h"
 #include "farm/cameraMovement.h"
 #include "farm/factoryHandling.h"
+#include "farm/cropHandling.h"
 
 #include <algorithm>
 
@@ -298,7 +299,11 @@ void Farm_UIHandling::update(float) {
 
 void Farm_UIHandling::onApplicationFocus(bool focus) {
     if (!focus || tutorialActive()) return;
-    for (const auto& plot : cropToBeReset) outbound(engine()).farmParts().restartCropPlot(plot);
+    for (const auto& path : cropToBeReset) {
+        Node* field = engine().find(path);
+        if (auto* crops = field ? field->get<cropHandling>() : nullptr) crops->startUp();
+        else logWarn("Farm_UIHandling: no crop field at " + path + " to bring up to date");
+    }
     for (const auto& path : factoryToBeReset) {
         Node* n = engine().find(path);
         if (auto* factory = n ? n->get<factoryHandling>() : nullptr) factory->startUp();

@@ -40,7 +40,6 @@ void FarmTutorialOutbound::resetArrow() { notYet("farm tutorial arrow placed at 
 
 void FarmPartsOutbound::checkForTruckProcess() { notYet("truck check"); }
 void FarmPartsOutbound::checkForShip() { notYet("ship check"); }
-void FarmPartsOutbound::restartCropPlot(const std::string& plot) { notYet("crop plot " + plot + " restarted"); }
 void FarmPartsOutbound::promptButton(const std::string& op) { notYet("farm prompt button " + op); }
 void FarmPartsOutbound::openCurrencyShop(bool coinPage) {
     notYet(std::string("currency shop opened on its ") + (coinPage ? "coin" : "gem") + " page");

@@ -82,6 +82,7 @@ inline constexpr const char* DailyReward_achievement = "DailyReward_achievement"
 inline constexpr const char* UpgradeFarm_achievement = "UpgradeFarm_achievement";
 inline constexpr const char* serveCustomerFarm_achievement = "serveCustomerFarm_achievement";
 inline constexpr const char* sellInFarm_achievement = "sellInFarm_achievement";
+inline constexpr const char* harvertCrops_achievement = "harvertCrops_achievement";  // crop plots planted
 
 // Decorations and statues: 1 once bought, by their own key.
 inline constexpr std::array<const char*, 28> decorations = {

@@ -89,10 +89,8 @@ namespace {
 struct ShopRecorder : FarmPartsOutbound {
     std::vector<bool> opened;  // true: the coin page
     int truckChecks = 0;
-    std::vector<std::string> restarted;
     void openCurrencyShop(bool coinPage) override { opened.push_back(coinPage); }
     void checkForTruckProcess() override { ++truckChecks; }
-    void restartCropPlot(const std::string& plot) override { restarted.push_back(plot); }
 };
 } // namespace
 
