@@ -499,7 +499,7 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
     }
     if (cmd == "expect") {
         if (a.size() < 2) {
-            said = "usage: expect key|label|active|scene|quit|sound|no-sound|notification ...";
+            said = "usage: expect key|label|active|in-view|scene|quit|sound|no-sound|notification ...";
             return Result::Error;
         }
         const std::string& what = a[1];
@@ -533,6 +533,20 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
             bool want = a[3] == "true";
             if (n->activeInHierarchy() != want) {
                 said = std::string("expected ") + a[3] + ", actual " + (want ? "false" : "true");
+                return Result::Failed;
+            }
+            return Result::Ok;
+        }
+        if (what == "in-view") {
+            if (a.size() != 4 || (a[3] != "true" && a[3] != "false")) {
+                said = "usage: expect in-view \"PATH\" true|false";
+                return Result::Error;
+            }
+            Node* n = node(a[2], said);
+            if (!n) return Result::Error;
+            bool seen = inPlayersView(eng, n);
+            if (seen != (a[3] == "true")) {
+                said = std::string("expected ") + a[3] + ", actual " + (seen ? "true" : "false");
                 return Result::Failed;
             }
             return Result::Ok;

@@ -31,6 +31,17 @@ bool screenPointFor(Engine& eng, Node* n, Vec2& out, std::string* why) {
     return true;
 }
 
+bool inPlayersView(Engine& eng, Node* n) {
+    if (!n->activeInHierarchy()) return false;
+    if (n->isUI()) return true;
+    Vec2 saved = eng.camera.position;
+    Vec3 wp = n->worldPosition();
+    eng.camera.position = cameraMovement::current ? cameraMovement::current->clamped(wp.xy()) : Vec2{wp.x, wp.y};
+    bool seen = eng.screen.inGameArea(eng.screenPositionOf(n));
+    eng.camera.position = saved;
+    return seen;
+}
+
 bool tapReaches(Node* hit, Node* target) {
     if (!hit) return false;
     for (Node* n = hit; n; n = n->parent())

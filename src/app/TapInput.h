@@ -12,6 +12,10 @@ class Node;
 // view by moving the camera to it, as a player would pan. False (with the reason) when hidden.
 bool screenPointFor(Engine& engine, Node* node, Vec2& out, std::string* why);
 
+// Whether a player could see the node: shown, and a world object where the camera (on the farm,
+// kept inside the map) can be panned to show it. The camera is left where it was.
+bool inPlayersView(Engine& engine, Node* node);
+
 // Whether a press at the point reaches the node: the hit is the node or lies inside it, or the
 // node is part of the button that was hit.
 bool tapReaches(Node* hit, Node* target);

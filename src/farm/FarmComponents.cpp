@@ -4,6 +4,8 @@
 #include "farm/Farm_GamePlayHandle.h"
 #include "farm/InstantBuyPrompt.h"
 #include "farm/farmCustomerhandling.h"
+#include "farm/TruckHandling.h"
+#include "farm/TruckMoveHandling.h"
 #include "farm/cameraMovement.h"
 #include "farm/cropHandling.h"
 #include "farm/dragableObject.h"
@@ -25,6 +27,8 @@ void registerFarmComponents(ComponentRegistry& r) {
     r.add<factoryHandling>("factoryHandling");
     r.add<farmCustomerhandling>("farmCustomerhandling");
     r.add<cropHandling>("cropHandling");
+    r.add<TruckHandling>("TruckHandling");
+    r.add<TruckMoveHandling>("TruckMoveHandling");
 }
 
 } // namespace qm

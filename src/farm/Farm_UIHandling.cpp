@@ -1,4 +1,5 @@
 #include "farm/Farm_UIHandling.h"
+#include "farm/TruckHandling.h"
 #include "farm/cameraMovement.h"
 #include "farm/factoryHandling.h"
 #include "farm/cropHandling.h"
@@ -90,10 +91,9 @@ void Farm_UIHandling::ops(Ops& o) {
     for (auto [op, kind] : {std::pair{"Watch_video_home_btn", AdsOutbound::kRewardHomeCoins},
                             {"Watch_video_exit_btn", AdsOutbound::kRewardExitCoins}})
         o.add(op, [this, kind = kind](Node*) { outbound(engine()).ads().requestRewardedVideo(kind); });
-    // Buttons of prompts whose parts come later (truck, ship, rating, save): until
+    // Buttons of prompts whose parts come later (ship, rating, save): until
     // their parts are built each button only says so through the door.
-    for (const char* op : {"addItemToTruck", "subItemFromTruck", "proceedTruck", "UpgradeTruck", "InstantProcessTruck",
-                           "shipBox", "proceedShip", "instantShip",
+    for (const char* op : {"shipBox", "proceedShip", "instantShip",
                            "rateUsStarsTap", "rate_Yes_btn", "SendEmail", "saveYes", "saveNo"})
         o.add(op, [this, op](Node*) { outbound(engine()).farmParts().promptButton(op); });
 }
@@ -131,7 +131,7 @@ void Farm_UIHandling::startSteps() {
                     rate_us_submit_prompt, playerInfo_panel, LockItem_panel})
         if (p) p->setActive(false);
 
-    outbound(engine()).farmParts().checkForTruckProcess();
+    if (TruckHandling::instance) TruckHandling::instance->checkForTruckProcess();
     // The farm tune is started by the story screen (at once when it is not due, else by its start).
     outbound(engine()).farmTutorial().resetTutorial(true, false);
     // A farm not named yet keeps the sign's own text.
@@ -309,7 +309,7 @@ void Farm_UIHandling::onApplicationFocus(bool focus) {
         if (auto* factory = n ? n->get<factoryHandling>() : nullptr) factory->startUp();
         else logWarn("Farm_UIHandling: factoryToBeReset names " + path + ", which is no factory");
     }
-    outbound(engine()).farmParts().checkForTruckProcess();
+    if (TruckHandling::instance) TruckHandling::instance->checkForTruckProcess();
 }
 
 void Farm_UIHandling::privacyPolicyClick() {

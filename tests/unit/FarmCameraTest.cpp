@@ -357,16 +357,18 @@ TEST_F(FarmTapTest, PlayOpensTheLevelScreenOnceAndFreezesTheCameraUntilItCloses)
     EXPECT_FALSE(cameraMovement::isStopCameraFun);
 }
 
-// A building whose handler does not answer (the truck's comes later) leaves the camera as it was:
-// free when it was free, stopped when the tutorial had stopped it.
+// A building whose handler does not answer (here a farm whose truck has none where the router
+// looks) leaves the camera as it was: free when it was free, stopped when the tutorial had
+// stopped it.
 TEST_F(FarmTapTest, ABuildingWithoutItsHandlerLeavesTheCameraAsItWas) {
     store.setInt(keys::isTutorialActive, 0);
     openHome();
-    press("GamePlay/TruckHandling/Truck");
+    eng->find("GamePlay/TruckHandling")->name = "TruckWithoutHandler";
+    press("GamePlay/TruckWithoutHandler/Truck");
     EXPECT_FALSE(cameraMovement::isStopCameraFun);
     EXPECT_EQ(count("promptInSound"), 1);
     cameraMovement::isStopCameraFun = cameraMovement::isClickableOnly = true;
-    press("GamePlay/TruckHandling/Truck");
+    press("GamePlay/TruckWithoutHandler/Truck");
     EXPECT_TRUE(cameraMovement::isStopCameraFun);
     EXPECT_FALSE(cameraMovement::isClickableOnly);  // the truck's tap ends the tutorial's clicks
 }

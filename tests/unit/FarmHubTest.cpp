@@ -3,6 +3,8 @@
 
 #include "FarmFixture.h"
 #include "farm/Farm_UIHandling.h"
+#include "farm/TruckHandling.h"
+#include "platform/Notifications.h"
 #include "state/GameOutbound.h"
 #include "state/ItemStock.h"
 
@@ -88,9 +90,7 @@ TEST_F(FarmHubTest, ThreeTapsRepairTheFarmStoreAndTheWorkIsShared) {
 namespace {
 struct ShopRecorder : FarmPartsOutbound {
     std::vector<bool> opened;  // true: the coin page
-    int truckChecks = 0;
     void openCurrencyShop(bool coinPage) override { opened.push_back(coinPage); }
-    void checkForTruckProcess() override { ++truckChecks; }
 };
 } // namespace
 
@@ -108,20 +108,27 @@ TEST_F(FarmHubTest, ShortOfMoneyPlaysTheErrorAndOpensTheShopForCoins) {
     outward.install(static_cast<FarmPartsOutbound*>(nullptr));
 }
 
-// The start checks the truck; the return to the foreground checks it again, outside the tutorial.
+// The start brings the truck up to date (a trip whose time is up unloads); the return to the
+// foreground reads the trip's time again, outside the tutorial only.
 TEST_F(FarmHubTest, TheTruckIsCheckedAtTheStartAndOnReturnOutsideTheTutorial) {
-    ShopRecorder farm;
-    outward.install(&farm);
+    auto trip = [&](int units, int seconds) {
+        store.setInt("TruckInMarket", 1);
+        qm::ItemStock::truck.write(store, {units});
+        qm::scheduleNotification(host, "trip", seconds, 1001);
+    };
+    trip(2, 0);
     enter();
-    EXPECT_EQ(farm.truckChecks, 1);
+    EXPECT_EQ(store.getInt("TruckInMarket"), 0);
+    EXPECT_EQ(qm::ItemStock::marketStore.read(store)[0], 2);
+    ASSERT_NE(qm::TruckHandling::instance, nullptr);
+    trip(3, 100);
     eng->setFocus(false);
     eng->setFocus(true);
-    EXPECT_EQ(farm.truckChecks, 2);
+    EXPECT_EQ(qm::TruckHandling::instance->RemainingTruckTime, 100);
     store.setInt("isTutorialActive", 1);
+    qm::scheduleNotification(host, "trip", 50, 1001);
     eng->setFocus(true);
-    EXPECT_EQ(farm.truckChecks, 2);
-    eng.reset();
-    outward.install(static_cast<FarmPartsOutbound*>(nullptr));
+    EXPECT_EQ(qm::TruckHandling::instance->RemainingTruckTime, 100);
 }
 
 // Market counter 17 on the map shows the market store in the same prompt, without its upgrade;

@@ -4,12 +4,13 @@
 #include "FarmFixture.h"
 #include "engine/Node.h"
 #include "farm/Farm_UIHandling.h"
+#include "farm/TruckHandling.h"
 #include "state/GameOutbound.h"
 
 using namespace qm;
 
-// The truck's, ship's and farm customer's prompts on the farm scene, before their parts exist:
-// laid out, hidden, and their buttons wired to the operations those parts will answer.
+// The truck's, ship's and farm customer's prompts on the farm scene: laid out, hidden, and their
+// buttons wired to the operations their parts answer.
 class FarmPromptsTest : public FarmFixture {
 protected:
     Node* at(const std::string& path) { return eng->find("UI Root/" + path); }
@@ -135,26 +136,39 @@ TEST_F(FarmPromptsTest, TheHubHoldsThemAndTheBackKeyLeavesAnOpenOneBe) {
     EXPECT_TRUE(shown("UI Root/exit_panel"));
 }
 
-// Each button names the operation its part will answer; until then the hub hands it to the door.
-TEST_F(FarmPromptsTest, EachButtonCarriesItsOperationAndReachesTheDoor) {
+// Each button names the operation its part will answer: the truck's buttons reach the truck;
+// the others, until their parts exist, the door through the hub.
+TEST_F(FarmPromptsTest, EachButtonCarriesItsOperationAndReachesItsPart) {
     ButtonRecorder farm;
     outward.install(&farm);
     enter();
     struct Case {
         std::string button, op;
     };
-    std::vector<Case> cases = {
+    std::vector<Case> truckCases = {
         {"Truck_panel/prompt/Upgrade/upgradeBtn", "UpgradeTruck"},
         {"Truck_panel/prompt/InstantReach/instantBtn", "InstantProcessTruck"},
         {"FarmStore_panel/prompt/startBtn", "proceedTruck"},
+    };
+    std::vector<Case> cases = {
         {"Ship_panel/prompt/Ship_Farm/sailBtn", "proceedShip"},
         {"Ship_panel/prompt/InstantReach/instantBtn", "instantShip"},
     };
     for (int n = 1; n <= 15; ++n) {
-        cases.push_back({"FarmStore_panel/prompt/storeItem/UIGrid/item" + std::to_string(n), "addItemToTruck"});
-        cases.push_back({"FarmStore_panel/prompt/truckItem/UIGrid/item" + std::to_string(n), "subItemFromTruck"});
+        truckCases.push_back({"FarmStore_panel/prompt/storeItem/UIGrid/item" + std::to_string(n), "addItemToTruck"});
+        truckCases.push_back({"FarmStore_panel/prompt/truckItem/UIGrid/item" + std::to_string(n), "subItemFromTruck"});
     }
     for (int k = 1; k <= 3; ++k) cases.push_back({"Ship_panel/prompt/Ship_Farm/box" + std::to_string(k) + "/packBtn", "shipBox"});
+    for (auto& c : truckCases) {
+        Node* b = at(c.button);
+        ASSERT_NE(b, nullptr) << c.button;
+        ASSERT_TRUE(b->button) << c.button;
+        EXPECT_EQ(b->button->op, c.op) << c.button;
+        Node* target = eng->find(b->button->target);
+        ASSERT_NE(target, nullptr) << c.button;
+        ASSERT_NE(target->get<TruckHandling>(), nullptr) << c.button;
+        EXPECT_NE(target->get<TruckHandling>()->operations().find(c.op), nullptr) << c.op;
+    }
     for (auto& c : cases) {
         Node* b = at(c.button);
         ASSERT_NE(b, nullptr) << c.button;
