@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "engine/Node.h"
 #include "farm/farmCustomerhandling.h"
 #include "platform/Notifications.h"
+#include "state/GameOutbound.h"
 
 using namespace qm;
 
@@ -175,4 +177,44 @@ TEST_F(FarmCustomerTest, ThePromptsButtonsActOnlyForTheCustomerStillWaiting) {
         EXPECT_EQ(store.getInt("requestingItem1"), 1) << c.name;
         eng.reset();
     }
+}
+
+namespace {
+struct ServedRecorder : GameServicesOutbound, RatingOutbound {
+    std::vector<std::string> calls;
+    void reportLeaderboardScore(int score) override { calls.push_back("score " + std::to_string(score)); }
+    void reportPendingAchievements() override { calls.push_back("achievements"); }
+    void checkForRateUs() override { calls.push_back("rate-us count"); }
+};
+} // namespace
+
+// A served customer reports the new score and the achievements and counts towards the rating
+// prompt; a refused one does none of it.
+TEST_F(FarmCustomerTest, AServedCustomerReportsOutAndARefusedOneDoesNot) {
+    ServedRecorder out;
+    outward.install(static_cast<GameServicesOutbound*>(&out));
+    outward.install(static_cast<RatingOutbound*>(&out));
+    for (const char* button : {"yesBtn", "sorryBtn"}) {
+        store.deleteAll();
+        SetUp();
+        out.calls.clear();
+        customerIs(farmCustomerhandling::Waiting, 1);  // 4 carrots for 40 coins
+        store.setText("FarmStoreItemsCount", "5,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+        store.setInt("FarmStoreCurrentCount", 5);
+        store.setInt("leaderBoardScore", 100);
+        enter();
+        tap("GamePlay/customerFarm1");
+        run(0.7);
+        tap(std::string("UI Root/farmCustomer_panel/prompt/") + button);
+        bool sold = std::string(button) == "yesBtn";
+        const std::vector<std::string> reported = {"achievements", "score 140", "rate-us count"};
+        EXPECT_EQ(out.calls, sold ? reported : std::vector<std::string>()) << button;
+        EXPECT_EQ(store.getInt("Total_cash"), sold ? 540 : 500) << button;
+        EXPECT_EQ(store.getText("FarmStoreItemsCount"), sold ? "1,0,0,0,0,0,0,0,0,0,0,0,0,0,0" : "5,0,0,0,0,0,0,0,0,0,0,0,0,0,0") << button;
+        EXPECT_EQ(store.getInt("FarmStoreCurrentCount"), sold ? 1 : 5) << button;
+        EXPECT_EQ(store.getInt("sellInFarm_achievement"), 0) << button;  // a plain sale does not count here
+        eng.reset();
+    }
+    outward.install(static_cast<GameServicesOutbound*>(nullptr));
+    outward.install(static_cast<RatingOutbound*>(nullptr));
 }
