@@ -13,12 +13,12 @@
 #include "farm/FarmSelection.h"
 #include "farm/FarmTimePrompt.h"
 #include "farm/Farm_UIHandling.h"
+#include "farm/LockedItemPrompt.h"
 #include "farm/cameraMovement.h"
 #include "farm/dragableObject.h"
 #include "platform/KeyValueStore.h"
 #include "platform/StateHelpers.h"
 #include "progression/LevelProgress.h"
-#include "shell/Prompts.h"
 #include "shell/SceneNodes.h"
 #include "shell/SoundController.h"
 #include "state/GameOutbound.h"
@@ -394,17 +394,8 @@ void cropHandling::openBuyOrLock() {
         if (tutorialActive()) outbound(engine()).farmTutorial().showCallout("Buy from here.");
         return;
     }
-    Node* panel = hub->LockItem_panel;
-    if (!panel) {
-        logWarn("cropHandling " + node()->path() + ": no LockItem_panel to say when the crop unlocks");
-        return;
-    }
     cameraMovement::isStopCameraFun = true;
-    if (Node* bg = scenePart(panel, "prompt/lockBg_img"); bg && bg->sprite && !lockBg_img.empty()) bg->sprite->id = lockBg_img;
-    if (Node* lock = scenePart(panel, "prompt/lockImg"); lock && lock->sprite && !lockImg.empty()) lock->sprite->id = lockImg;
-    if (Node* no = scenePart(panel, "prompt/unlockNo")) no->setText("Unlock at level " + std::to_string(unlockLevel));
-    if (Node* name = scenePart(panel, "prompt/item_name")) name->setText(crop_name);
-    openPrompt(*hub, panel);
+    openLockedItemPrompt(*hub, lockBg_img, lockImg, unlockLevel, crop_name);
     outbound(engine()).ads().showBanners();
 }
 
