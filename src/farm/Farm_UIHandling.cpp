@@ -245,9 +245,12 @@ void Farm_UIHandling::closeUpgradepanel() {
 void Farm_UIHandling::enableCam() {
     for (Node* p : {BuyCrop_Factory_panel, UpgradeFactory_panel})
         if (p) p->setActive(false);
+    // The instant-buy prompt closes over the customer's or the ship's prompt, which stays open.
+    auto stillOpenBelow = [this](Node* p) { return p && p->activeSelf() && p != crossedPrompt; };
     bool keepFrozen = (crossedPrompt && crossedPrompt->name == "target_panel") ||
                       (instantBuy_panel && instantBuy_panel->activeSelf()) ||
-                      (rate_us_submit_prompt && rate_us_submit_prompt->activeSelf());
+                      (rate_us_submit_prompt && rate_us_submit_prompt->activeSelf()) ||
+                      stillOpenBelow(farmCustomer_panel) || stillOpenBelow(Ship_panel);
     if (!keepFrozen) cameraMovement::isStopCameraFun = false;
     if (crossedPrompt) crossedPrompt->setActive(false);
 }

@@ -5,6 +5,7 @@
 
 #include "FarmFixture.h"
 #include "engine/Node.h"
+#include "farm/cameraMovement.h"
 #include "farm/farmCustomerhandling.h"
 #include "platform/Notifications.h"
 #include "state/GameOutbound.h"
@@ -217,4 +218,26 @@ TEST_F(FarmCustomerTest, AServedCustomerReportsOutAndARefusedOneDoesNot) {
     }
     outward.install(static_cast<GameServicesOutbound*>(nullptr));
     outward.install(static_cast<RatingOutbound*>(nullptr));
+}
+
+// The camera stays frozen while the customer's prompt is open: closing the instant-buy prompt
+// over it keeps it so; closing the customer's prompt frees it.
+TEST_F(FarmCustomerTest, TheCameraStaysFrozenUntilTheCustomersPromptCloses) {
+    customerIs(farmCustomerhandling::Waiting, 2);
+    enter();
+    tap("GamePlay/customerFarm1");
+    run(0.7);
+    EXPECT_TRUE(cameraMovement::isStopCameraFun);
+    tap("UI Root/farmCustomer_panel/prompt/yesBtn");
+    run(0.7);
+    ASSERT_TRUE(shown("UI Root/instantBuy_panel"));
+    tap("UI Root/instantBuy_panel/prompt/crossBtn");
+    run(1);
+    EXPECT_FALSE(shown("UI Root/instantBuy_panel"));
+    EXPECT_TRUE(shown("UI Root/farmCustomer_panel"));
+    EXPECT_TRUE(cameraMovement::isStopCameraFun);
+    tap("UI Root/farmCustomer_panel/prompt/crossBtn");
+    run(1);
+    EXPECT_FALSE(shown("UI Root/farmCustomer_panel"));
+    EXPECT_FALSE(cameraMovement::isStopCameraFun);
 }
