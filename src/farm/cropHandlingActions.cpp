@@ -34,7 +34,6 @@ bool cropHandling::toolOver(dragableObject& tool, Node* over) {
     if (!s || !bought()) return false;
     if (!tool.isCutter && over->tag == "notStarted") {
         if (node()->name.find("plant") != std::string::npos) {
-            ItemStock::farmStore.read(*s);
             if (Farm_UIHandling::FUM) Farm_UIHandling::FUM->resetStoreLbl();
         } else if (s->getInt(keys::fertilizer_Quantity) < 1) {
             return false;

@@ -2,10 +2,15 @@
 #include <vector>
 
 #include "FarmFixture.h"
+#include "TestAssets.h"
+#include "farm/FarmComponents.h"
+#include "platform/fake/MemoryStore.h"
 #include "engine/Clock.h"
 #include "farm/FarmSelection.h"
 #include "farm/FarmTimePrompt.h"
 #include "farm/cropHandling.h"
+#include "platform/StateHelpers.h"
+#include "state/GameOutbound.h"
 
 using namespace qm;
 
@@ -124,4 +129,98 @@ TEST_F(CropFieldTest, NothingHappensWhenTheStateCannotBeSaved) {
     EXPECT_EQ(plot(2)->tag, "ready");
     EXPECT_EQ(plot(3)->tag, "notStarted");
     EXPECT_GE(count("errorSound"), 3);
+}
+
+// The tutorial's local branches: the starter crop is free to buy and to finish, and each step
+// the player takes on it tells the tutorial to move on.
+namespace {
+struct TutorialRecorder : FarmTutorialOutbound {
+    int advanced = 0;
+    std::vector<std::string> callouts;
+    void resetTutorial(bool, bool advance) override { advanced += advance; }
+    void showCallout(const std::string& text) override { callouts.push_back(text); }
+};
+} // namespace
+
+TEST_F(CropFieldTest, TheStarterCropIsFreeAndMovesTheTutorialOn) {
+    TutorialRecorder tutorial;
+    outward.install(&tutorial);
+    store.setInt("Total_gem", 0);
+    store.setInt("Total_cash", 0);
+    enter();
+    store.setInt("isTutorialActive", 1);
+    auto* carrot = eng->find("plants/carrot_plant")->get<cropHandling>();
+    Node* base1 = eng->find("plants/carrot_plant/base1");
+    ASSERT_NE(carrot, nullptr);
+    int before = tutorial.advanced;
+
+    carrot->ClickedOnChild_checkIT(base1);
+    EXPECT_EQ(text("UI Root/BuyCrop_Factory_panel/prompt/buyBtn/amount"), "Free");
+    EXPECT_EQ(tutorial.callouts, std::vector<std::string>{"Buy from here."});
+    carrot->itemBoughtReset();
+    EXPECT_EQ(store.getInt("Plant1_isBought"), 1);
+    EXPECT_EQ(getIntArray(store, "FarmStoreItemsCount")[0], 1);
+    EXPECT_EQ(tutorial.advanced, before + 1);
+    run(1);
+
+    carrot->ClickedOnChild_checkIT(base1);  // the first tap on an empty plot is a step
+    EXPECT_EQ(tutorial.advanced, before + 2);
+    carrot->ClickedOnChild_checkIT(base1);  // a second is not
+    EXPECT_EQ(tutorial.advanced, before + 2);
+    carrot->startMakingProcess(base1);  // planting is a step, and shows the time at once
+    EXPECT_EQ(tutorial.advanced, before + 3);
+    ASSERT_TRUE(FarmTimePrompt::isOpen(*eng));
+    EXPECT_EQ(text("UI Root/TimePrompt/instantBtn/no"), "Free");
+    carrot->instantGrow();  // finishing it costs nothing and is a step
+    EXPECT_EQ(store.getInt("Total_gem"), 0);
+    EXPECT_EQ(base1->tag, "ready");
+    EXPECT_EQ(tutorial.advanced, before + 4 + 1) << "the finish, then the first tap on a ripe plot";
+    int clicked = store.getInt("clickedObjectNo");
+    EXPECT_TRUE(carrot->cuttingProcess(base1));
+    EXPECT_EQ(store.getInt("clickedObjectNo"), clicked + 1);
+    EXPECT_EQ(tutorial.advanced, before + 6);
+    eng.reset();
+    outward.install(static_cast<FarmTutorialOutbound*>(nullptr));
+}
+
+// A field the scene got wrong still opens: each fault is a log line and a safe reading.
+TEST(CropFieldDataTest, AFieldWithBadSettingsIsLoggedAndStillWorks) {
+    Log::setQuiet(true);
+    TestAssets assets;
+    assets.scene("farm", R"({"roots": [
+      {"name": "odd_veg", "components": [{"type": "cropHandling", "CropType": 7, "preparationTime": 0,
+        "cropImg": ["carrot", "carrot"]}],
+       "children": [
+         {"name": "base1", "collider": {"box": [1, 1]}, "children": [{"name": "crop", "sprite": {"id": "carrot"}}]},
+         {"name": "base2", "collider": {"box": [1, 1]}}
+       ]}
+    ]})");
+    Engine eng(assets.dir());
+    std::string err;
+    ASSERT_TRUE(eng.loadAssets(&err)) << err;
+    registerFarmComponents(eng.registry());
+    MemoryStore store;
+    ManualClock clock(ticksFromCivil({2026, 3, 1, 9, 0, 0}));
+    eng.provide<KeyValueStore>(&store);
+    eng.provide<WallClock>(&clock);
+    store.setInt("Plant1_isBought", 1);
+    store.setInt("Plant1_baseNo", 2);
+    store.setText("Plant1_StartedBase", "##1");
+    store.setText("Plant11_StartedTime", ticksToText(clock.nowTicks()));
+    LogCapture log;
+    ASSERT_TRUE(eng.loadSceneNow("farm"));
+    eng.tick();
+    auto* field = eng.find("odd_veg")->get<cropHandling>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(log.contains("CropType 7 is no crop kind; read as Plant"));
+    EXPECT_TRUE(log.contains("no plot base3"));
+    EXPECT_TRUE(log.contains("cropImg needs four pictures"));
+    EXPECT_TRUE(log.contains("preparationTime below a second; read as 1"));
+    // Read as a Plant field with a one-second crop: plot 1 grows, and a second later is ripe.
+    EXPECT_EQ(eng.find("odd_veg/base1")->tag, "notReady");
+    for (int i = 0; i < 61; ++i) eng.tick();
+    EXPECT_EQ(eng.find("odd_veg/base1")->tag, "ready");
+    // Without the tool bubble a tap says so and does nothing else.
+    field->ClickedOnChild_checkIT(eng.find("odd_veg/base1"));
+    EXPECT_TRUE(log.contains("no BaseTapPrompt to hand out the tools"));
 }
