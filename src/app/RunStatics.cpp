@@ -2,6 +2,7 @@
 
 #include "farm/FarmSelection.h"
 #include "farm/Farm_UIHandling.h"
+#include "farm/TruckHandling.h"
 #include "farm/cameraMovement.h"
 #include "market/CustomerGeneration.h"
 #include "market/MarketLevelState.h"
@@ -29,6 +30,7 @@ void resetRunStatics(int level) {
     AlStateKey::instance = nullptr;
     SoundController::Static = nullptr;
     Farm_UIHandling::FUM = nullptr;
+    TruckHandling::instance = nullptr;
     market_GameplayHandling::instance = nullptr;
     CustomerGeneration::instance = nullptr;
     PlayerHandler::instance = nullptr;

@@ -275,6 +275,8 @@ void TruckHandling::proceedTruck() {
         scheduleNotification(*host, truckDes, tripSeconds(), truckNotficationID);
     });
     if (!saved) {
+        // A host that keeps its timers apart from the save must not announce a trip that never left.
+        cancelNotification(*host, truckDes, tripSeconds(), truckNotficationID);
         SoundController::play("errorSound");
         return;
     }

@@ -39,15 +39,19 @@ struct Segment {
     const char* name;
     std::vector<std::string> args;
     bool fresh = false;  // starts on a fresh folder rather than where the one before ended
+    bool truck = false;  // the truck's session: its own ledger, and the restart opens the farm
 };
 
-// The session: the farm store repaired and upgraded (on its own fresh folder); counter upgrades
-// with a restart and the clock moved, an instant finish, then a won level. The last run is the
-// restart every check is made after.
+// The session: the farm store repaired and upgraded (on its own fresh folder); the truck's two
+// trips, one arriving after a restart, one ended for gems (on its own fresh folder); counter
+// upgrades with a restart and the clock moved, an instant finish, then a won level. The last run
+// is the restart every check is made after.
 std::vector<Segment> session() {
     return {
         {"farm", {"--clock", "2026-03-01T09:00:00", "--scene", "home", "--script", scenarios + "/farm_store_crash.qms"},
          true},
+        {"truck", {"--clock", "2026-03-01T09:00:00", "--scene", "home", "--script", scenarios + "/farm_truck_crash.qms"},
+         true, true},
         {"counters", {"--clock", "2026-03-01T09:00:00", "--scene", "market_Upgrade", "--script",
                       scenarios + "/counter_store_upgrade.qms"},
          true},
@@ -56,7 +60,9 @@ std::vector<Segment> session() {
     };
 }
 
-Segment restartRun() {
+Segment restartRun(bool truck) {
+    // The truck arrives only on the farm; hours later any trip the crash left has its time up.
+    if (truck) return {"restart", {"--clock", "2026-03-01T12:00:00", "--scene", "home", "--script", work + "/restart_farm.qms"}};
     return {"restart", {"--clock", "2026-03-01T12:00:00", "--scene", "market_Upgrade", "--script", work + "/restart.qms"}};
 }
 
@@ -164,10 +170,42 @@ const std::map<int, long> kUpgradePrice = {{1, 50}, {7, 60}};
 constexpr int kInstantCounter = 7;
 constexpr long kInstantGems = 18;
 constexpr int kFirstTimerId = 3000;
+// The truck's session: the units it starts with in the farm store, and the instant arrival.
+constexpr long kTruckUnits = 10;
+constexpr long kTruckInstantGems = 3;
+constexpr int kTruckTimerId = 1001;
+
+long sum(const std::vector<long>& v) {
+    long t = 0;
+    for (long x : v) t += x;
+    return t;
+}
+
+// The truck's ledger: no unit lost or made between the farm store, the truck and the market; a
+// load on the truck exactly while a trip is under way with its timer; the instant arrival's gems
+// paid only for a trip that arrived.
+std::vector<std::string> checkTruck(const State& s) {
+    std::vector<std::string> bad;
+    long farm = sum(s.array("FarmStoreItemsCount")), truck = sum(s.array("TruckItemsCount")),
+         market = sum(s.array("MarketStoreItemsCount"));
+    if (farm + truck + market != 0 && farm + truck + market != kTruckUnits)
+        bad.push_back(std::to_string(farm) + " units in the farm store, " + std::to_string(truck) + " on the truck and " +
+                      std::to_string(market) + " in the market: not the " + std::to_string(kTruckUnits) + " there were");
+    bool onTheRoad = s.num("TruckInMarket") == 1;
+    bool timer = std::find(s.timers.begin(), s.timers.end(), kTruckTimerId) != s.timers.end();
+    if (onTheRoad != (truck > 0)) bad.push_back(onTheRoad ? "a trip under way with nothing on the truck" : "a load on a truck that is not on its way");
+    if (onTheRoad != timer) bad.push_back(onTheRoad ? "a trip under way with no timer" : "a truck timer with no trip");
+    long spent = kStartGems - s.num("Total_gem", kStartGems);
+    if (spent != 0 && spent != kTruckInstantGems) bad.push_back(std::to_string(spent) + " gems spent, not 0 or one instant arrival");
+    if (spent == kTruckInstantGems && (onTheRoad || market != kTruckUnits - farm))
+        bad.push_back("gems paid for an instant arrival that did not unload");
+    return bad;
+}
 
 // Violations of the ledger in `s`; `maxEarned` bounds the coins the level may have brought.
-std::vector<std::string> check(const State& s, long maxEarned) {
+std::vector<std::string> check(const State& s, long maxEarned, bool truck = false) {
     std::vector<std::string> bad;
+    if (truck && s.has("Total_cash")) bad = checkTruck(s);
     if (!s.has("Total_cash")) {
         if (!s.values.empty()) bad.push_back("a first start was kept in part (" + std::to_string(s.values.size()) + " keys)");
         return bad;
@@ -208,8 +246,8 @@ std::vector<std::string> check(const State& s, long maxEarned) {
         bad.push_back("farm store at level " + std::to_string(farmLevel) + " holds " + std::to_string(farmLimit));
     long spent = kStartGems - gems - farmGems;
     bool instantDone = s.num("counter" + std::to_string(kInstantCounter) + "_upgradeNo", 1) >= 2 && !listed(kInstantCounter);
-    if (spent != 0 && spent != kInstantGems) bad.push_back(std::to_string(spent) + " gems spent, not 0 or one instant finish");
-    if (spent == kInstantGems && !instantDone) bad.push_back("gems spent on an instant finish that did not finish");
+    if (!truck && spent != 0 && spent != kInstantGems) bad.push_back(std::to_string(spent) + " gems spent, not 0 or one instant finish");
+    if (!truck && spent == kInstantGems && !instantDone) bad.push_back("gems spent on an instant finish that did not finish");
     if (cash < 0 || gems < 0) bad.push_back("negative coins or gems");
     auto stock = s.array("MarketStoreItemsCount");
     long sum = 0;
@@ -246,16 +284,18 @@ void copyData(const std::string& from, const std::string& to) {
 }
 
 // Checks the state as the crash left it and again after the game started on it once more.
-void checkAfterCrash(const std::string& where, const std::string& data, long maxEarned) {
+void checkAfterCrash(const std::string& where, const std::string& data, long maxEarned, bool truck) {
     std::string why;
     auto s = readState(data, &why);
     if (!s) return report(where, {why});
-    report(where + " (as left)", check(*s, maxEarned));
-    RunResult r = run(restartRun(), data, 0, 0);
+    report(where + " (as left)", check(*s, maxEarned, truck));
+    RunResult r = run(restartRun(truck), data, 0, 0);
     if (r.killed || r.exitCode == 127) return report(where, {"the game did not start again"});
     s = readState(data, &why);
     if (!s) return report(where, {why});
-    report(where + " (after a restart)", check(*s, maxEarned));
+    report(where + " (after a restart)", check(*s, maxEarned, truck));
+    // The restart on the farm ends any trip the crash left: nothing stays on the road.
+    if (truck && s->num("TruckInMarket") == 1) report(where + " (after a restart)", {"the trip never arrived"});
 }
 
 template <class F> void parallel(int jobs, long count, F task) {
@@ -290,6 +330,7 @@ int main(int argc, char** argv) {
     fs::remove_all(work);
     fs::create_directories(work);
     std::ofstream(work + "/restart.qms") << "# The game started again on what a crash left: due upgrades finish.\nwait 2\n";
+    std::ofstream(work + "/restart_farm.qms") << "# The farm started again on what a crash left: a due trip arrives.\nwait 2\n";
 
     // The session without a crash: where each segment starts from and what the level brings.
     auto segs = session();
@@ -313,6 +354,16 @@ int main(int argc, char** argv) {
     for (auto& [c, p] : kUpgradePrice) paidRef += p * (last->num("counter" + std::to_string(c) + "_upgradeNo", 1) - 1);
     const long earnedRef = last->num("Total_cash") + paidRef - kStartCash;
     report("the session without a crash", check(*last, earnedRef));
+    for (size_t k = 0; k < segs.size(); ++k) {
+        if (!segs[k].truck) continue;
+        auto truckEnd = readState(work + "/ref" + std::to_string(k), &why);
+        if (!truckEnd) return std::printf("%s\n", why.c_str()), 1;
+        report("the truck's session without a crash", check(*truckEnd, earnedRef, true));
+        if (sum(truckEnd->array("MarketStoreItemsCount")) != kTruckUnits / 2 || truckEnd->num("Total_gem") != kStartGems - kTruckInstantGems) {
+            std::printf("the truck's session did not deliver both trips\n");
+            return 1;
+        }
+    }
     if (earnedRef <= 0 || last->array("levelBatch").empty() || last->array("levelBatch")[0] != 1) {
         std::printf("the session did not win its level\n");
         return 1;
@@ -329,7 +380,8 @@ int main(int argc, char** argv) {
             copyData(before[k], dir);
             RunResult r = run(segs[k], dir, 0, ms);
             if (r.killed) ++killedRuns;
-            checkAfterCrash("cycle " + std::to_string(i) + " (" + segs[k].name + ", " + std::to_string(ms) + " ms)", dir, earnedRef);
+            checkAfterCrash("cycle " + std::to_string(i) + " (" + segs[k].name + ", " + std::to_string(ms) + " ms)", dir, earnedRef,
+                            segs[k].truck);
             fs::remove_all(dir);
         });
         std::printf("soak: %ld cycles, %ld killed mid-run, %d violations\n", soak, killedRuns.load(), violations.load());
@@ -351,7 +403,7 @@ int main(int argc, char** argv) {
                     while ((seen < 0 || n < seen) && !endAt.compare_exchange_weak(seen, n)) {
                     }
                 } else {
-                    checkAfterCrash(std::string(segs[k].name) + " write " + std::to_string(n), dir, earnedRef);
+                    checkAfterCrash(std::string(segs[k].name) + " write " + std::to_string(n), dir, earnedRef, segs[k].truck);
                 }
                 fs::remove_all(dir);
             });
@@ -371,7 +423,7 @@ int main(int argc, char** argv) {
             if (r.killed || r.exitCode > 2) report(where, {"the game did not end by itself (exit " + std::to_string(r.exitCode) + ")"});
             if (text.find("Not enough space to save your progress") == std::string::npos)
                 report(where, {"the player is not told that saving fails"});
-            checkAfterCrash(where, dir, earnedRef);
+            checkAfterCrash(where, dir, earnedRef, segs[k].truck);
             fs::remove_all(dir);
             fs::remove(log);
         });
