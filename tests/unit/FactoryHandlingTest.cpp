@@ -335,3 +335,44 @@ TEST_F(FactoryHandlingTest, AFailedSaveKeepsTheStoreTheFactoryAndTheGems) {
     EXPECT_EQ(store.getInt("Total_gem"), 100);
     EXPECT_EQ(store.getInt("Factory1_UpgradeNo"), 1);
 }
+
+namespace {
+struct TutorialRecorder : FarmTutorialOutbound {
+    int movedOn = 0;
+    std::vector<std::string> callouts;
+    void resetTutorial(bool, bool advance) override { movedOn += advance; }
+    void showCallout(const std::string& text) override { callouts.push_back(text); }
+};
+} // namespace
+
+// In the tutorial the starter cow farm is bought and finished for nothing, and each of those
+// steps moves the tutorial on once.
+TEST_F(FactoryHandlingTest, TheTutorialsStarterFactoryIsFreeAndMovesTheTutorialOn) {
+    TutorialRecorder tutorial;
+    outward.install(&tutorial);
+    store.setInt("isTutorialActive", 1);
+    store.setInt("Total_gem", 0);
+    enter();
+    factoryHandling& cow = factory("cowFactory");
+    cow.Clicked_checkIT(cow.node());
+    EXPECT_TRUE(shown("UI Root/BuyCrop_Factory_panel"));
+    EXPECT_EQ(text("UI Root/BuyCrop_Factory_panel/prompt/buyBtn/amount"), "Free");
+    cow.itemBoughtReset();
+    EXPECT_EQ(store.getInt("Factory1_Bought"), 1);
+    EXPECT_EQ(tutorial.callouts, (std::vector<std::string>{"Buy from here.", "Factory is Repairing Please wait"}));
+    int before = tutorial.movedOn;
+    run(8.3);  // built, then its prompts open and the tutorial moves on
+    EXPECT_EQ(tutorial.movedOn, before + 1);
+    EXPECT_EQ(lastDelay(2001), 180);
+    EXPECT_TRUE(shown("UI Root/TimePrompt"));
+    EXPECT_EQ(text("UI Root/TimePrompt/instantBtn/no"), "Free");
+    cow.instantMake();
+    EXPECT_EQ(quantity(1), 1);
+    EXPECT_EQ(store.getInt("Total_gem"), 0);
+    EXPECT_EQ(tutorial.movedOn, before + 2);
+    // Once a unit waits, the starter's time prompt offers no instant button.
+    cow.Clicked_checkIT(cow.node());
+    EXPECT_FALSE(shown("UI Root/TimePrompt/instantBtn"));
+    eng.reset();
+    outward.install(static_cast<FarmTutorialOutbound*>(nullptr));
+}
