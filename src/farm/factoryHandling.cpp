@@ -26,10 +26,6 @@ using namespace factoryBatch;
 namespace {
 constexpr const char* kCountdown = "CheckTimerFactory";
 
-const std::string& pick(const std::vector<std::string>& list, int index) {
-    static const std::string none;
-    return index >= 0 && size_t(index) < list.size() ? list[size_t(index)] : none;
-}
 
 void setSprite(Node* node, const std::string& id) {
     if (node && node->sprite && !id.empty()) node->sprite->id = id;
@@ -89,6 +85,11 @@ void factoryHandling::ops(Ops& o) {
 }
 
 void factoryHandling::start() { startUp(); }
+
+const std::string& factoryHandling::spriteAt(const std::vector<std::string>& list, int index) {
+    static const std::string none;
+    return index >= 0 && size_t(index) < list.size() ? list[size_t(index)] : none;
+}
 
 // Stored state.
 
@@ -167,17 +168,17 @@ void factoryHandling::showLooks() {
     showScenePart(node(), "lock", st == NotBought);
     if (st == NotBought) {
         if (img) img->setActive(true);
-        setSprite(img, pick(destortedImg, 0));
+        setSprite(img, spriteAt(destortedImg, 0));
         for (int l = 1; l <= kMaxLevel; ++l)
             if (Node* u = node()->findChild("upgrade" + std::to_string(l))) u->setActive(false);
-        if (isWaterFactory()) setSprite(ground, pick(destortedImg, 1));
+        if (isWaterFactory()) setSprite(ground, spriteAt(destortedImg, 1));
         showWorkers(false);
         showScenePart(node(), "pack", false);
         showConstruction(false);
         return;
     }
     showScenePart(node(), "pack", true);
-    if (isWaterFactory()) setSprite(ground, pick(destortedImg, 2));
+    if (isWaterFactory()) setSprite(ground, spriteAt(destortedImg, 2));
     showLevelLooks();
     bool working = st == Working;
     showWorkers(working);
@@ -198,7 +199,7 @@ void factoryHandling::showLevelLooks() {
     bool ownBuildings = n == "cowFactory" || n == "henFactory";
     Node* img = node()->findChild("upgradeImg");
     if (img) img->setActive(!ownBuildings);
-    if (!ownBuildings) setSprite(img, pick(upgradeImg, lvl - 1));
+    if (!ownBuildings) setSprite(img, spriteAt(upgradeImg, lvl - 1));
     for (int l = 1; l <= kMaxLevel; ++l)
         if (Node* u = node()->findChild("upgrade" + std::to_string(l))) u->setActive(l == lvl);
     if (n == "fishFactory") {

@@ -76,6 +76,8 @@ public:
     std::string productKey() const;
 
 private:
+    // Entry `index` of a sprite list; empty past its end (a scene that gives fewer).
+    static const std::string& spriteAt(const std::vector<std::string>& list, int index);
     KeyValueStore* store() const;
     HostActivity* host() const;
     bool tutorialActive() const;

@@ -26,10 +26,6 @@ namespace qm {
 using namespace factoryBatch;
 
 namespace {
-const std::string& pick(const std::vector<std::string>& list, int index) {
-    static const std::string none;
-    return index >= 0 && size_t(index) < list.size() ? list[size_t(index)] : none;
-}
 
 const char* tapSoundOf(const std::string& factory) {
     if (factory == "cowFactory") return "cowFactoryTap";
@@ -74,7 +70,8 @@ void factoryHandling::Clicked_checkIT(Node*) {
 }
 
 void factoryHandling::refreshOpenPrompts(bool tapped) {
-    if (!tapped && FarmSelection::selectedFactory != node()) return;
+    bool open = (FactoryTapPrompt && FactoryTapPrompt->activeSelf()) || (TimePrompt && TimePrompt->activeSelf());
+    if (!tapped && (FarmSelection::selectedFactory != node() || !open)) return;
     int st = state();
     if (st == Working || st == Broken) openToolPrompt();
     else if (FactoryTapPrompt && FarmSelection::selectedFactory == node()) FactoryTapPrompt->setActive(false);
@@ -163,7 +160,7 @@ void factoryHandling::openBuyOrLocked() {
     if (isLevelOpen(readLevelDetail(*s), unlockLevel)) {
         if (isStarter()) {
             cameraMovement::isClickableOnly = false;
-            hub->OpenBuyCrop_factory_panel(0, pick(upgradeImg, 0), node(), factory_name);
+            hub->OpenBuyCrop_factory_panel(0, spriteAt(upgradeImg, 0), node(), factory_name);
         } else {
             hub->OpenBuyCrop_factory_panel(factoryBuyValue, lockImg, node(), factory_name);
         }
@@ -193,8 +190,8 @@ void factoryHandling::openUpgradePanel() {
         button->button->op = "upgradeFactory";
     }
     if (Node* name = scenePart(panel, "prompt/item_name")) name->setText(factory_name);
-    if (Node* img = scenePart(panel, "prompt/currentImg"); img && img->sprite && !pick(upgradeImg, lvl - 1).empty())
-        img->sprite->id = pick(upgradeImg, lvl - 1);
+    if (Node* img = scenePart(panel, "prompt/currentImg"); img && img->sprite && !spriteAt(upgradeImg, lvl - 1).empty())
+        img->sprite->id = spriteAt(upgradeImg, lvl - 1);
     levelShown_ = lvl;
     if (FactoryTapPrompt) FactoryTapPrompt->setActive(false);
     cameraMovement::isStopCameraFun = true;

@@ -4,6 +4,7 @@
 
 #include "FarmFixture.h"
 #include "farm/FarmSelection.h"
+#include "farm/cameraMovement.h"
 #include "farm/factoryHandling.h"
 #include "platform/Notifications.h"
 #include "state/ItemStock.h"
@@ -375,4 +376,27 @@ TEST_F(FactoryHandlingTest, TheTutorialsStarterFactoryIsFreeAndMovesTheTutorialO
     EXPECT_FALSE(shown("UI Root/TimePrompt/instantBtn"));
     eng.reset();
     outward.install(static_cast<FarmTutorialOutbound*>(nullptr));
+}
+
+// A unit made while the factory's prompts are open brings them up to date; prompts another tap
+// has closed stay closed.
+TEST_F(FactoryHandlingTest, AUnitMadeRefreshesOnlyOpenPrompts) {
+    for (bool closedBefore : {false, true}) {
+        SCOPED_TRACE(closedBefore);
+        fresh();
+        bought(1, 3);
+        scheduleNotification(host, "", 2 + 2 * 30, 2001);  // 2 s left on the fourth unit
+        enter();
+        factoryHandling& cow = factory("cowFactory");
+        cow.Clicked_checkIT(cow.node());
+        ASSERT_TRUE(shown("UI Root/TimePrompt"));
+        if (closedBefore) cameraMovement::current->falseBasicPrompt();
+        run(2.5);
+        ASSERT_EQ(quantity(1), 4);
+        EXPECT_EQ(shown("UI Root/TimePrompt"), !closedBefore);
+        EXPECT_EQ(shown("UI Root/FactoryTapPrompt"), !closedBefore);
+        if (!closedBefore) {
+            EXPECT_EQ(text("UI Root/TimePrompt/bar/no"), "30sec");
+        }
+    }
 }
