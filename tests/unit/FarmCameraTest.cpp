@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "farm/CameraBounds.h"
 #include "farm/FarmComponents.h"
+#include "farm/FarmSelection.h"
 #include "farm/FarmTapRoute.h"
 #include "farm/Farm_UIHandling.h"
 #include "farm/cameraMovement.h"
@@ -156,10 +157,14 @@ TEST_F(FarmCameraTest, ADragPansAgainstTheFingerAndStopsAtTheMapEdge) {
 TEST_F(FarmCameraTest, OnlyADragOfMoreThanHalfAUnitClosesTheTapPrompts) {
     float ppu = eng->camera.pixelsPerUnit(eng->screen);
     Node* prompt = eng->find("UI Root/BaseTapPrompt");
+    Node* field = eng->find("Map/barn");
+    FarmSelection::selectBase(field, 2);
     drag(centre(), {0.4f * ppu, 0});
     EXPECT_TRUE(prompt->activeSelf());
+    EXPECT_EQ(FarmSelection::selectedBaseParent, field);
     drag(centre(), {0.6f * ppu, 0});
     EXPECT_FALSE(prompt->activeSelf());
+    EXPECT_EQ(FarmSelection::selectedBaseParent, nullptr) << "the time prompt's plot is no longer selected";
 }
 
 TEST_F(FarmCameraTest, AFrozenCameraNeitherPansNorZooms) {
