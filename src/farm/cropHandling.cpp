@@ -81,11 +81,14 @@ void cropHandling::awake() {
         logWarn("cropHandling " + node()->path() + ": preparationTime below a second; read as 1");
         preparationTime = 1;
     }
-    if (!BaseTapPrompt && cameraMovement::current) BaseTapPrompt = cameraMovement::current->BaseTapPrompt;
-    if (!TimePrompt && cameraMovement::current) TimePrompt = cameraMovement::current->TimePrompt;
 }
 
-void cropHandling::start() { startUp(); }
+void cropHandling::start() {
+    // The camera that holds the bubbles may wake after the fields.
+    if (!BaseTapPrompt && cameraMovement::current) BaseTapPrompt = cameraMovement::current->BaseTapPrompt;
+    if (!TimePrompt && cameraMovement::current) TimePrompt = cameraMovement::current->TimePrompt;
+    startUp();
+}
 
 KeyValueStore* cropHandling::store() const { return engine().service<KeyValueStore>(); }
 
@@ -222,7 +225,8 @@ void cropHandling::cropMakingProcessHandling() {
     KeyValueStore* s = store();
     if (!s) return;
     int64_t now = engine().service<WallClock>() ? engine().service<WallClock>()->nowTicks() : 0;
-    for (int k = 1; k <= plotsOwned(); ++k) {
+    const int owned = plotsOwned();
+    for (int k = 1; k <= owned; ++k) {
         Node* p = plot(k);
         Node* crop = cropOf(p);
         if (!p || p->tag != "notReady" || !crop || !crop->activeSelf()) continue;
@@ -253,11 +257,12 @@ void cropHandling::restartCountdown() {
 }
 
 void cropHandling::CheckTimer() {
-    if (plotsOwned() <= 0) {
+    const int owned = plotsOwned();
+    if (owned <= 0) {
         cancelInvoke(kCountdown);
         return;
     }
-    for (int k = 1; k <= plotsOwned(); ++k) {
+    for (int k = 1; k <= owned; ++k) {
         Node* p = plot(k);
         Node* crop = cropOf(p);
         if (!p || p->tag != "notReady" || !crop || !crop->activeSelf()) continue;
