@@ -17,6 +17,7 @@
 #include "shell/SceneNodes.h"
 #include "shell/SoundController.h"
 #include "state/GameOutbound.h"
+#include "state/Operation.h"
 #include "state/StateKeys.h"
 
 namespace qm {
@@ -148,7 +149,7 @@ void factoryHandling::startUp() {
         if (s->getInt(keys::factoryIsStarted(factoryNo)) == 1) {
             checkForProcess();
         } else if (s->canWrite()) {
-            s->transaction([&] {
+            withinOperation(engine(), [&] {
                 s->setInt(keys::factoryIsStarted(factoryNo), 1);
                 scheduleBatch();
             });
@@ -249,7 +250,7 @@ void factoryHandling::scheduleBatch() {
 
 void factoryHandling::startMakingProcess() {
     KeyValueStore* s = store();
-    if (!s || !s->canWrite() || !s->transaction([&] { scheduleBatch(); })) {
+    if (!s || !s->canWrite() || !withinOperation(engine(), [&] { scheduleBatch(); })) {
         logWarn("factoryHandling: " + node()->name + "'s batch could not be scheduled");
         return;
     }
@@ -274,7 +275,7 @@ void factoryHandling::checkForProcess() {
         KeyValueStore* s = store();
         int after = produced() + r.made;
         bool broke = breaksDown(after, demageTurnNo, maxQuantity());
-        bool saved = s->canWrite() && s->transaction([&] {
+        bool saved = s->canWrite() && withinOperation(engine(), [&] {
             s->setInt(keys::factoryCurrentQuantity(factoryNo), q + r.made);
             s->setInt(productKey(), after);
             if (broke) {
@@ -348,7 +349,7 @@ bool factoryHandling::finishUnit() {
     int after = produced() + 1;
     bool broke = breaksDown(after, demageTurnNo, maxQuantity());
     RemainingTime_temp = 0;
-    bool saved = s->canWrite() && s->transaction([&] {
+    bool saved = s->canWrite() && withinOperation(engine(), [&] {
         s->setInt(keys::factoryCurrentQuantity(factoryNo), q);
         s->setInt(productKey(), after);
         if (broke) {
@@ -387,7 +388,7 @@ void factoryHandling::unitFinishedLooks(bool broke) {
 void factoryHandling::repairFinished() {
     KeyValueStore* s = store();
     RemainingTime_temp = 0;
-    bool saved = s && s->canWrite() && s->transaction([&] {
+    bool saved = s && s->canWrite() && withinOperation(engine(), [&] {
         s->setInt(keys::factoryBought(factoryNo), Working);
         scheduleBatch();
     });

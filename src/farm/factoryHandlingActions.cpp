@@ -16,6 +16,7 @@
 #include "shell/SoundController.h"
 #include "state/GameOutbound.h"
 #include "state/ItemStock.h"
+#include "state/Operation.h"
 #include "state/StateKeys.h"
 
 namespace qm {
@@ -46,7 +47,7 @@ bool factoryHandling::collectAndStartMaking() {
     }
     bool tutorial = tutorialActive();
     stopCountdown();
-    bool saved = s->canWrite() && s->transaction([&] {
+    bool saved = s->canWrite() && withinOperation(engine(), [&] {
         ItemStock::farmStore.change(*s, counterNo, moved);
         s->setInt(keys::factoryCurrentQuantity(factoryNo), q - moved);
         if (state() == Working) scheduleBatch();
@@ -99,7 +100,7 @@ void factoryHandling::call_startReparing() {
     KeyValueStore* s = store();
     if (!s || state() != Broken) return;
     RemainingTime_temp = 0;
-    bool saved = s->canWrite() && s->transaction([&] {
+    bool saved = s->canWrite() && withinOperation(engine(), [&] {
         s->setInt(keys::factoryBought(factoryNo), Repairing);
         s->setInt(productKey(), 0);
         cancelNotification();
@@ -141,7 +142,7 @@ void factoryHandling::upgradeFactory() {
     }
     bool working = state() == Working;
     stopCountdown();
-    bool saved = s->canWrite() && s->transaction([&] {
+    bool saved = s->canWrite() && withinOperation(engine(), [&] {
         s->setInt(keys::Total_gem, gems - price);
         s->setInt(keys::factoryUpgradeNo(factoryNo), lvl + 1);
         s->setInt(keys::UpgradeFarm_achievement, s->getInt(keys::UpgradeFarm_achievement) + 1);
@@ -191,7 +192,7 @@ void factoryHandling::instantMake() {
     int q = quantity() + 1;
     int after = produced() + 1;
     bool broke = st == Working && breaksDown(after, demageTurnNo, maxQuantity());
-    bool saved = s->canWrite() && s->transaction([&] {
+    bool saved = s->canWrite() && withinOperation(engine(), [&] {
         s->setInt(keys::Total_gem, gems - price);
         if (st == Working) {
             s->setInt(keys::factoryCurrentQuantity(factoryNo), q);
@@ -245,7 +246,7 @@ void factoryHandling::itemBoughtReset() {
         outbound(engine()).ads().hideBanners();
         return;
     }
-    bool saved = s->canWrite() && s->transaction([&] {
+    bool saved = s->canWrite() && withinOperation(engine(), [&] {
         if (price > 0) s->setInt(keys::Total_cash, coins - price);
         s->setInt(keys::factoryBought(factoryNo), Working);
     });
