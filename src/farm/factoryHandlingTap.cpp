@@ -193,7 +193,8 @@ void factoryHandling::openUpgradePanel() {
     if (Node* img = scenePart(panel, "prompt/currentImg"); img && img->sprite && !spriteAt(upgradeImg, lvl - 1).empty())
         img->sprite->id = spriteAt(upgradeImg, lvl - 1);
     levelShown_ = lvl;
-    if (FactoryTapPrompt) FactoryTapPrompt->setActive(false);
+    // The bubbles would pop up again under the prompt as units come: both go.
+    hideTapPrompts();
     cameraMovement::isStopCameraFun = true;
     openPrompt(*hub, panel);
 }
