@@ -224,3 +224,20 @@ TEST(CropFieldDataTest, AFieldWithBadSettingsIsLoggedAndStillWorks) {
     field->ClickedOnChild_checkIT(eng.find("odd_veg/base1"));
     EXPECT_TRUE(log.contains("no BaseTapPrompt to hand out the tools"));
 }
+
+// A full store that is still in ruins has no prompt to open: the refused harvest only sounds the
+// error, and is no tap towards the store's repair.
+TEST_F(CropFieldTest, AHarvestRefusedByAStoreInRuinsLeavesItsRepairAlone) {
+    store.setInt("FarmStoreUpgradeNo", 0);
+    store.setInt("FarmStoreLimit", 2);
+    store.setText("Vegtable3_StartedBase", "##1");
+    store.setText("Vegtable31_StartedTime", ago(1000));
+    enterField();
+    played.clear();
+    EXPECT_FALSE(field->cuttingProcess(plot(1)));
+    EXPECT_EQ(count("errorSound"), 1);
+    EXPECT_EQ(Farm_UIHandling::FUM->countMain_temp, 0);
+    EXPECT_FALSE(shown("UI Root/FarmStoreUpgrade_panel"));
+    EXPECT_EQ(plot(1)->tag, "ready");
+    EXPECT_EQ(store.getText("Vegtable3_StartedBase"), "##1");
+}
