@@ -301,6 +301,8 @@ void TruckHandling::checkForTruckProcess() {
     KeyValueStore* s = store();
     if (!s) return;
     TruckMoveHandling* m = mover();
+    // A return still under way ends here: the truck stands at the farm now.
+    endReturn();
     if (!tripUnderWay()) {
         placeTruck(truckFarmPos);
         setTruckTappable(true);
@@ -398,16 +400,25 @@ Task TruckHandling::resetTruck_anim() {
     co_await wait(kReturnWait);
     playNodeAnimation(engine(), truckObj, kReturnClip);
     co_await wait(kReturnDrive);
-    if (truckObj && truckObj->animator) {
+    showTruckWhole();
+    placeTruck(truckFarmPos);
+    setTruckTappable(true);
+    showLoads(false);
+    if (TruckMoveHandling* m = mover()) m->stopTruck();
+}
+
+void TruckHandling::endReturn() {
+    stopSequence(kReturn);
+    showTruckWhole();
+}
+
+void TruckHandling::showTruckWhole() {
+    if (truckObj && truckObj->animator && truckObj->animator->clip == kReturnClip) {
         truckObj->animator->playing = false;
         truckObj->animator->clip.clear();
         truckObj->alpha = truckObj->animator->baseAlpha;
     }
-    placeTruck(truckFarmPos);
-    setTruckTappable(true);
-    showLoads(false);
     if (unloading) unloading->setActive(false);
-    if (TruckMoveHandling* m = mover()) m->stopTruck();
 }
 
 void TruckHandling::placeTruck(Node* at) {

@@ -79,6 +79,8 @@ private:
     int tripSeconds() const;
     void unloadInto(KeyValueStore& s);  // inside the caller's operation
     Task resetTruck_anim();             // back from the market to the farm
+    void endReturn();                   // a return under way stops, the truck fully shown
+    void showTruckWhole();              // the return's fade undone, the unloading hidden
     void showLoadLabels();
     void showStartButton();
     void showUpgrade(int level, int capacity);

@@ -201,3 +201,25 @@ TEST_F(TruckTest, DuringTheTutorialTheInstantArrivalIsFree) {
     EXPECT_EQ(store.getInt("TutorialActiveStep"), 44);
     EXPECT_EQ(text("UI Root/Truck_panel/prompt/InstantReach/truckTime2"), "Reached");
 }
+
+// Back in the foreground during the return from the market, the truck stands at the farm at
+// once, whole; a trip started then is not stopped by the return it cut short.
+TEST_F(TruckTest, AReturnCutShortByTheForegroundLeavesTheNextTripAlone) {
+    tripOnTheRoad(2, 0);
+    stock({3});
+    enter();
+    ASSERT_EQ(store.getInt("TruckInMarket"), 0);
+    run(5);  // the return has begun to fade the truck out
+    eng->setFocus(false);
+    eng->setFocus(true);
+    Node* picture = at("GamePlay/TruckHandling/Truck");
+    EXPECT_FLOAT_EQ(picture->alpha, 1.f);
+    EXPECT_FALSE(shown("GamePlay/TruckHandling/unloading"));
+    EXPECT_TRUE(picture->collider->enabled);
+    load(1, 1);
+    truck().proceedTruck();
+    run(8);
+    EXPECT_TRUE(shown("GamePlay/TruckHandling/Truck2/box")) << "still on its way with the load";
+    EXPECT_FALSE(picture->collider->enabled);
+    EXPECT_GT(at("GamePlay/TruckHandling/Truck2")->worldPosition().x, at("GamePlay/TruckHandling/path/p1")->worldPosition().x);
+}
