@@ -1,5 +1,6 @@
 #include "app/RunStatics.h"
 
+#include "farm/DecorationHandling.h"
 #include "farm/FarmSelection.h"
 #include "farm/Farm_UIHandling.h"
 #include "farm/TruckHandling.h"
@@ -26,6 +27,7 @@ void resetRunStatics(int level) {
     cameraMovement::tutorialCamSpeed = 1;
     cameraMovement::current = nullptr;
     FarmSelection::clear();
+    DecorationHandling::decoNo = 0;
 
     AlStateKey::instance = nullptr;
     SoundController::Static = nullptr;

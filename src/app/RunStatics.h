@@ -15,6 +15,7 @@ namespace qm {
 //   MarketLevelState::current()     the running market level's values
 //   cameraMovement's switches       isStopCameraFun, isClickableOnly, isMoveCameraManually,
 //                                   target_position, tutorialCamSpeed
+//   DecorationHandling::decoNo      the decoration or statue whose prompt is open
 // Single-instance handles, set by their component's awake and cleared by its onDestroy, are
 // cleared too, so nothing can reach a component of an earlier run:
 //   AlStateKey::instance, SoundController::Static, Farm_UIHandling::FUM,

@@ -499,7 +499,7 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
     }
     if (cmd == "expect") {
         if (a.size() < 2) {
-            said = "usage: expect key|label|active|in-view|scene|quit|sound|no-sound|notification ...";
+            said = "usage: expect key|label|sprite|active|in-view|scene|quit|sound|no-sound|notification ...";
             return Result::Error;
         }
         const std::string& what = a[1];
@@ -521,6 +521,25 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
                 return Result::Failed;
             }
             said = quote(n->label->text);
+            return Result::Ok;
+        }
+        if (what == "sprite") {
+            if (a.size() != 5 || (a[3] != "==" && a[3] != "!=")) {
+                said = "usage: expect sprite \"PATH\" ==|!= ID";
+                return Result::Error;
+            }
+            Node* n = node(a[2], said);
+            if (!n) return Result::Error;
+            if (!n->sprite) {
+                said = n->path() + " has no sprite";
+                return Result::Error;
+            }
+            bool same = n->sprite->id == unmark(a[4]);
+            if (same != (a[3] == "==")) {
+                said = "expected " + a[3] + " " + unmark(a[4]) + ", actual " + (n->sprite->id.empty() ? "(none)" : n->sprite->id);
+                return Result::Failed;
+            }
+            said = n->sprite->id;
             return Result::Ok;
         }
         if (what == "active") {

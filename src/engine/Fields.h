@@ -52,8 +52,10 @@ public:
     void requireClip(const std::string& clip);
     void requirePrefab(const std::string& prefab);
 
-private:
+    // A problem the component's own check found in the scene (validation only lists them).
     void problem(const std::string& what);
+
+private:
     const nlohmann::json* value(const char* name) const;
     Node* lookup(const std::string& path) const;
     Node* lookupByName(const char* name) const;

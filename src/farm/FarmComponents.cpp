@@ -1,6 +1,7 @@
 #include "farm/FarmComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "farm/DecorationHandling.h"
 #include "farm/Farm_GamePlayHandle.h"
 #include "farm/InstantBuyPrompt.h"
 #include "farm/farmCustomerhandling.h"
@@ -29,6 +30,7 @@ void registerFarmComponents(ComponentRegistry& r) {
     r.add<cropHandling>("cropHandling");
     r.add<TruckHandling>("TruckHandling");
     r.add<TruckMoveHandling>("TruckMoveHandling");
+    r.add<DecorationHandling>("DecorationHandling");
 }
 
 } // namespace qm

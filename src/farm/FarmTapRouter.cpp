@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "farm/DecorationHandling.h"
 #include "farm/FarmSelection.h"
 #include "farm/FarmTapRoute.h"
 #include "farm/Farm_UIHandling.h"
@@ -114,15 +115,15 @@ void FarmTapRouter::checkFunOnClickedObject(cameraMovement& cam, Node* obj) {
         if (cam.BaseTapPrompt) cam.BaseTapPrompt->setActive(false);
         callOn(parent, "AddNewBase", obj, "the crop field");
         break;
-    case FarmTap::Statue: case FarmTap::Decoration: case FarmTap::DecorationPart:
+    case FarmTap::Statue: case FarmTap::Decoration: case FarmTap::DecorationPart: {
         cam.falseBasicPrompt();
-        if (route == FarmTap::Statue) callOn(eng.find(kDecorations), "Open_DecoBuyPrompt_statue", obj, "the decorations");
-        else if (route == FarmTap::Decoration) callOn(eng.find(kDecorations), "Open_DecoBuyPrompt", obj, "the decorations");
-        else {
-            if (obj->collider) obj->collider->enabled = false;
-            callOn(eng.find(kDecorations), "Open_DecoBuyPrompt", parent, "the decorations");
-        }
+        Node* holder = eng.find(kDecorations);
+        // A tapped part is switched off by its prompt, once the prompt opens for it.
+        if (auto* decorations = holder ? holder->get<DecorationHandling>() : nullptr) decorations->clickedItem = obj;
+        if (route == FarmTap::Statue) callOn(holder, "Open_DecoBuyPrompt_statue", obj, "the decorations");
+        else callOn(holder, "Open_DecoBuyPrompt", route == FarmTap::Decoration ? obj : parent, "the decorations");
         break;
+    }
     }
     // Objects with an animation of their own play it when tapped (the truck plays its own).
     if (obj->name != "Truck" && obj->animator && !obj->animator->defaultState.empty() && !obj->destroyed())
