@@ -1,8 +1,16 @@
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "FarmFixture.h"
+#include "TempDir.h"
+#include "app/Validator.h"
 #include "farm/DecorationHandling.h"
 #include "farm/cameraMovement.h"
 #include "state/GameOutbound.h"
@@ -30,6 +38,46 @@ protected:
     Node* panel() { return eng->find("UI Root/BuyDecorate_panel"); }
     Node* decoration(const char* name) { return eng->find(std::string("DecorationParent/") + name); }
 };
+
+// The farm start draws each decoration from its key: bought ones finished and deaf to taps, the
+// others worn (or as the scene draws them) and tappable.
+TEST_F(DecorationHandlingTest, TheStartDrawsEachDecorationFromItsKey) {
+    struct Case {
+        const char* key;
+        const char* part;  // below DecorationParent
+        int bought;
+        const char* look;  // nullptr: the scene's own
+        bool tappable;
+    };
+    const Case cases[] = {
+        {"BigHeart", "1_BigHeart_level2", 1, "pottedPlant", false},
+        {"SmallHeart", "2_SmallHeart_level3", 0, "wornPotted", true},
+        {"SunFlower1", "11_SunFlower1_level2/f2", 1, "sunflower", false},
+        {"SunFlower2", "12_SunFlower2_level5/f1", 0, "wornSunflower", true},
+        {"Fench1", "17_fencesBreakAble1_level1/3", 1, "fenceHedge", false},
+        {"Fench2", "18_fencesBreakAble2_level1/fence", 0, "fenceBroken", true},
+        {"BridgeMain", "23_BridgeMain_level1/deck", 1, "bridgeWood", false},
+        {"playHutPark", "25_playHutPark_level28", 1, "hut", false},
+        {"mainGate", "28_MainEntrance_level1", 0, "wornGate", true},
+    };
+    for (const Case& c : cases) store.setInt(c.key, c.bought);
+    store.setInt("henStatue", 2);
+    store.setInt("cowStatue", 3);
+    enterFarm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        Node* n = decoration(c.part);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->sprite->id, c.look);
+        EXPECT_EQ(n->collider->enabled, c.tappable);
+    }
+    EXPECT_TRUE(shown("DecorationParent/25_playHutPark_level28/built"));
+    EXPECT_FALSE(shown("DecorationParent/28_MainEntrance_level1/built"));
+    EXPECT_EQ(decoration("2_HenStatue_level12")->sprite->id, "henStatueSilver");
+    EXPECT_TRUE(decoration("2_HenStatue_level12")->collider->enabled);
+    EXPECT_EQ(decoration("3_CowStatue_level16")->sprite->id, "cowStatueGold");
+    EXPECT_FALSE(decoration("3_CowStatue_level16")->collider->enabled);
+}
 
 TEST_F(DecorationHandlingTest, APurchaseWithoutItsOpenPromptPaysNothing) {
     store.setInt("Total_cash", 1000);
@@ -121,6 +169,37 @@ TEST_F(DecorationHandlingTest, TheTutorialsEntranceAndFencesHandItBack) {
     EXPECT_EQ(tutorial.resets, (std::vector<std::pair<bool, bool>>{{false, false}}));
     EXPECT_EQ(store.getInt("Total_cash"), 0);
     outward.install(static_cast<FarmTutorialOutbound*>(nullptr));
+}
+
+// --validate on a copy of the game's assets whose decorations are misnamed: each name that would
+// reach the prompts wrongly is one line.
+TEST(DecorationNamesValidate, AMisnamedDecorationIsListed) {
+    TempDir tmp("qm-deco-validate");
+    std::filesystem::copy(QM_SOURCE_DIR "/assets", tmp.path, std::filesystem::copy_options::recursive);
+    const std::string scene = tmp.file("scenes/home.json");
+    auto doc = nlohmann::ordered_json::parse(readBytes(scene));
+    const std::map<std::string, std::string> renames = {
+        {"1_BigHeart_level2", "1_BigHeart_lvl2"},
+        {"2_SmallHeart_level3", "3_SmallHeart_level3"},
+        {"4_CrabStatue_level20", "5_CrabStatue_level20"},
+    };
+    int renamed = 0;
+    for (auto& root : doc["roots"])
+        if (root.value("name", "") == "DecorationParent")
+            for (auto& child : root["children"])
+                if (auto it = renames.find(child.value("name", "")); it != renames.end()) {
+                    child["name"] = it->second;
+                    ++renamed;
+                }
+    ASSERT_EQ(renamed, 3);
+    std::ofstream(scene) << doc.dump(1);
+    Log::setQuiet(true);
+    std::ostringstream out;
+    EXPECT_EQ(validateAll(tmp.path, out), 1);
+    for (const char* line : {"DecorationParent/1_BigHeart_lvl2 is not named <number>_<word>_level<N>",
+                             "DecorationParent/3_TreeHeart1_level4 has the number of DecorationParent/3_SmallHeart_level3",
+                             "DecorationParent/5_CrabStatue_level20: number 5 is past the statues' 4"})
+        EXPECT_NE(out.str().find(line), std::string::npos) << line << "\ngot: " << out.str();
 }
 
 } // namespace
