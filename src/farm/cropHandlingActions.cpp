@@ -153,10 +153,7 @@ void cropHandling::instantGrow() {
     const int k = FarmSelection::selectedBaseno;
     const bool mine = FarmTimePrompt::isOpen(engine()) && FarmSelection::selectedBaseParent == node();
     Node* p = mine ? plot(k) : nullptr;
-    if (!p) {
-        SoundController::play("instantBuySound");
-        return;
-    }
+    if (!p) return;
     if (p->tag != "notReady") {
         // Ripe already (the countdown got there first): nothing to pay for.
         FarmTimePrompt::close(engine());
@@ -190,8 +187,8 @@ void cropHandling::instantGrow() {
     FarmTimePrompt::close(engine());
     FarmSelection::clear();
     if (Farm_UIHandling::FUM) Farm_UIHandling::FUM->resetCoinGemLbl();
+    // The instant button's route plays the instant-buy sound: not a second time here.
     ClickedOnChild_checkIT(p);
-    SoundController::play("instantBuySound");
 }
 
 void cropHandling::itemBoughtReset() {
