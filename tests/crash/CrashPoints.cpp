@@ -35,15 +35,19 @@ namespace {
 
 std::string game, scenarios, work;
 
+// A farm session with a ledger of its own (the restart opens the farm), or the game's.
+enum class Ledger { Game, Truck, Crops };
+
 struct Segment {
     const char* name;
     std::vector<std::string> args;
     bool fresh = false;  // starts on a fresh folder rather than where the one before ended
-    bool truck = false;  // the truck's session: its own ledger, and the restart opens the farm
+    Ledger ledger = Ledger::Game;
 };
 
 // The session: the farm store repaired and upgraded (on its own fresh folder); the truck's two
-// trips, one arriving after a restart, one ended for gems (on its own fresh folder); counter
+// trips, one arriving after a restart, one ended for gems (on its own fresh folder); a crop
+// bought with a second plot, planted, finished for gems and cut (on its own fresh folder); counter
 // upgrades with a restart and the clock moved, an instant finish, then a won level. The last run
 // is the restart every check is made after.
 std::vector<Segment> session() {
@@ -51,7 +55,9 @@ std::vector<Segment> session() {
         {"farm", {"--clock", "2026-03-01T09:00:00", "--scene", "home", "--script", scenarios + "/farm_store_crash.qms"},
          true},
         {"truck", {"--clock", "2026-03-01T09:00:00", "--scene", "home", "--script", scenarios + "/farm_truck_crash.qms"},
-         true, true},
+         true, Ledger::Truck},
+        {"crops", {"--clock", "2026-03-01T09:00:00", "--scene", "home", "--script", scenarios + "/farm_crop_crash.qms"},
+         true, Ledger::Crops},
         {"counters", {"--clock", "2026-03-01T09:00:00", "--scene", "market_Upgrade", "--script",
                       scenarios + "/counter_store_upgrade.qms"},
          true},
@@ -60,9 +66,9 @@ std::vector<Segment> session() {
     };
 }
 
-Segment restartRun(bool truck) {
+Segment restartRun(Ledger ledger) {
     // The truck arrives only on the farm; hours later any trip the crash left has its time up.
-    if (truck) return {"restart", {"--clock", "2026-03-01T12:00:00", "--scene", "home", "--script", work + "/restart_farm.qms"}};
+    if (ledger != Ledger::Game) return {"restart", {"--clock", "2026-03-01T12:00:00", "--scene", "home", "--script", work + "/restart_farm.qms"}};
     return {"restart", {"--clock", "2026-03-01T12:00:00", "--scene", "market_Upgrade", "--script", work + "/restart.qms"}};
 }
 
@@ -174,6 +180,11 @@ constexpr int kFirstTimerId = 3000;
 constexpr long kTruckUnits = 10;
 constexpr long kTruckInstantGems = 3;
 constexpr int kTruckTimerId = 1001;
+// The crop session: the tomato's price (and its plots'), its harvest, the gems of its instant
+// finish two minutes from its end, and a planting time only a finished plot has (09:00 less
+// 100 s: the finish puts it the tomato's 120 s before a moment a few seconds past 09:00).
+constexpr long kCropPrice = 60, kCropUnits = 3, kCropInstantGems = 4;
+const std::string kFinishedBefore = "639079523000000000";
 
 long sum(const std::vector<long>& v) {
     long t = 0;
@@ -202,9 +213,46 @@ std::vector<std::string> checkTruck(const State& s) {
     return bad;
 }
 
-// Violations of the ledger in `s`; `maxEarned` bounds the coins the level may have brought.
-std::vector<std::string> check(const State& s, long maxEarned, bool truck = false) {
+// The crop session's ledger: 60 coins for the tomato and 60 for its second plot, each only with
+// what it bought; the instant finish's gems only for the plot it ripened; the harvest in the
+// farm store exactly when the plot left the growing list.
+std::vector<std::string> checkCrops(const State& s) {
     std::vector<std::string> bad;
+    bool bought = s.num("Vegtable1_isBought") == 1;
+    long plots = s.num("Vegtable1_baseNo", 1);
+    if (plots > 2 || plots < 1) bad.push_back("the tomato has " + std::to_string(plots) + " plots");
+    if (plots == 2 && !bought) bad.push_back("a second plot of a tomato never bought");
+    long coins = (bought ? kCropPrice : 0) + kCropPrice * (plots - 1);
+    if (s.num("Total_cash") != kStartCash - coins)
+        bad.push_back(std::to_string(kStartCash - s.num("Total_cash")) + " coins spent for " + std::to_string(coins) + " bought");
+    auto farm = s.array("FarmStoreItemsCount");
+    long tomatoes = farm.size() > 3 ? farm[3] : 0;
+    if (tomatoes != 0 && tomatoes != kCropUnits) bad.push_back(std::to_string(tomatoes) + " tomatoes in the store");
+    if (s.num("FarmStoreCurrentCount") != sum(farm)) bad.push_back("the farm store's total is not the sum of its items");
+    std::string growing = s.values.count("Vegtable1_StartedBase") ? s.values.at("Vegtable1_StartedBase") : "";
+    bool planted = s.num("harvertCrops_achievement") > 0;
+    if ((growing == "##1") != (planted && tomatoes == 0))
+        bad.push_back("plot 1 " + std::string(growing == "##1" ? "growing" : "not growing") + " with " + std::to_string(tomatoes) +
+                      " tomatoes harvested" + (planted ? "" : " and none planted"));
+    long spent = kStartGems - s.num("Total_gem", kStartGems);
+    // Finished, the plot's planting time lies its whole growth time back: ripe on any later start.
+    bool finished = tomatoes == kCropUnits || (growing == "##1" && s.values.count("Vegtable11_StartedTime") &&
+                                               s.values.at("Vegtable11_StartedTime") <= kFinishedBefore);
+    if (spent != 0 && spent != kCropInstantGems) bad.push_back(std::to_string(spent) + " gems spent, not 0 or one instant finish");
+    if (spent == kCropInstantGems && !finished) bad.push_back("gems paid for an instant finish that did not finish");
+    if (spent == 0 && tomatoes == kCropUnits) bad.push_back("a tomato cut that was neither finished nor grown");
+    return bad;
+}
+
+// Violations of the ledger in `s`; `maxEarned` bounds the coins the level may have brought.
+std::vector<std::string> check(const State& s, long maxEarned, Ledger ledger = Ledger::Game) {
+    std::vector<std::string> bad;
+    bool truck = ledger == Ledger::Truck;
+    if (ledger == Ledger::Crops) {
+        if (s.has("Total_cash")) return checkCrops(s);
+        if (!s.values.empty()) bad.push_back("a first start was kept in part (" + std::to_string(s.values.size()) + " keys)");
+        return bad;
+    }
     if (truck && s.has("Total_cash")) bad = checkTruck(s);
     if (!s.has("Total_cash")) {
         if (!s.values.empty()) bad.push_back("a first start was kept in part (" + std::to_string(s.values.size()) + " keys)");
@@ -284,16 +332,17 @@ void copyData(const std::string& from, const std::string& to) {
 }
 
 // Checks the state as the crash left it and again after the game started on it once more.
-void checkAfterCrash(const std::string& where, const std::string& data, long maxEarned, bool truck) {
+void checkAfterCrash(const std::string& where, const std::string& data, long maxEarned, Ledger ledger) {
+    bool truck = ledger == Ledger::Truck;
     std::string why;
     auto s = readState(data, &why);
     if (!s) return report(where, {why});
-    report(where + " (as left)", check(*s, maxEarned, truck));
-    RunResult r = run(restartRun(truck), data, 0, 0);
+    report(where + " (as left)", check(*s, maxEarned, ledger));
+    RunResult r = run(restartRun(ledger), data, 0, 0);
     if (r.killed || r.exitCode == 127) return report(where, {"the game did not start again"});
     s = readState(data, &why);
     if (!s) return report(where, {why});
-    report(where + " (after a restart)", check(*s, maxEarned, truck));
+    report(where + " (after a restart)", check(*s, maxEarned, ledger));
     // The restart on the farm ends any trip the crash left: nothing stays on the road.
     if (truck && s->num("TruckInMarket") == 1) report(where + " (after a restart)", {"the trip never arrived"});
 }
@@ -355,10 +404,19 @@ int main(int argc, char** argv) {
     const long earnedRef = last->num("Total_cash") + paidRef - kStartCash;
     report("the session without a crash", check(*last, earnedRef));
     for (size_t k = 0; k < segs.size(); ++k) {
-        if (!segs[k].truck) continue;
+        if (segs[k].ledger == Ledger::Crops) {
+            auto cropEnd = readState(work + "/ref" + std::to_string(k), &why);
+            if (!cropEnd) return std::printf("%s\n", why.c_str()), 1;
+            report("the crop session without a crash", check(*cropEnd, earnedRef, Ledger::Crops));
+            if (cropEnd->array("FarmStoreItemsCount").size() < 4 || cropEnd->array("FarmStoreItemsCount")[3] != kCropUnits) {
+                std::printf("the crop session did not harvest its tomatoes\n");
+                return 1;
+            }
+        }
+        if (segs[k].ledger != Ledger::Truck) continue;
         auto truckEnd = readState(work + "/ref" + std::to_string(k), &why);
         if (!truckEnd) return std::printf("%s\n", why.c_str()), 1;
-        report("the truck's session without a crash", check(*truckEnd, earnedRef, true));
+        report("the truck's session without a crash", check(*truckEnd, earnedRef, Ledger::Truck));
         if (sum(truckEnd->array("MarketStoreItemsCount")) != kTruckUnits / 2 || truckEnd->num("Total_gem") != kStartGems - kTruckInstantGems) {
             std::printf("the truck's session did not deliver both trips\n");
             return 1;
@@ -381,7 +439,7 @@ int main(int argc, char** argv) {
             RunResult r = run(segs[k], dir, 0, ms);
             if (r.killed) ++killedRuns;
             checkAfterCrash("cycle " + std::to_string(i) + " (" + segs[k].name + ", " + std::to_string(ms) + " ms)", dir, earnedRef,
-                            segs[k].truck);
+                            segs[k].ledger);
             fs::remove_all(dir);
         });
         std::printf("soak: %ld cycles, %ld killed mid-run, %d violations\n", soak, killedRuns.load(), violations.load());
@@ -403,7 +461,7 @@ int main(int argc, char** argv) {
                     while ((seen < 0 || n < seen) && !endAt.compare_exchange_weak(seen, n)) {
                     }
                 } else {
-                    checkAfterCrash(std::string(segs[k].name) + " write " + std::to_string(n), dir, earnedRef, segs[k].truck);
+                    checkAfterCrash(std::string(segs[k].name) + " write " + std::to_string(n), dir, earnedRef, segs[k].ledger);
                 }
                 fs::remove_all(dir);
             });
@@ -423,7 +481,7 @@ int main(int argc, char** argv) {
             if (r.killed || r.exitCode > 2) report(where, {"the game did not end by itself (exit " + std::to_string(r.exitCode) + ")"});
             if (text.find("Not enough space to save your progress") == std::string::npos)
                 report(where, {"the player is not told that saving fails"});
-            checkAfterCrash(where, dir, earnedRef, segs[k].truck);
+            checkAfterCrash(where, dir, earnedRef, segs[k].ledger);
             fs::remove_all(dir);
             fs::remove(log);
         });
