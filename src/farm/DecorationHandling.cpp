@@ -134,33 +134,38 @@ bool DecorationHandling::offerStillHolds(Offer kind) const {
     return offerLevel_ < kStatueTop && s->getInt(keys::statues[size_t(offerIndex_)]) == offerLevel_;
 }
 
+bool DecorationHandling::pay(int price, const std::function<void(KeyValueStore&)>& writes) {
+    KeyValueStore* s = store();
+    Farm_UIHandling* hub = Farm_UIHandling::FUM;
+    const int cash = s->getInt(keys::Total_cash);
+    if (cash < price) {
+        if (hub) hub->notEnoughtCoinGem(1);
+        return false;
+    }
+    if (!s->canWrite()) {
+        SoundController::play("errorSound");
+        return false;
+    }
+    bool saved = withinOperation(engine(), [&] {
+        writes(*s);  // the key that forbids a second purchase first
+        if (price > 0) s->setInt(keys::Total_cash, cash - price);
+    });
+    if (!saved) {
+        SoundController::play("errorSound");
+        return false;
+    }
+    if (hub) hub->resetCoinGemLbl();
+    return true;
+}
+
 void DecorationHandling::buyClickedItem() {
     if (!offerStillHolds(Offer::Decoration)) {
         logInfo("DecorationHandling: no decoration prompt is open to buy from; nothing bought");
         return;
     }
-    KeyValueStore* s = store();
-    Farm_UIHandling* hub = Farm_UIHandling::FUM;
     const int i = offerIndex_;
-    const int price = AlStateKey::deco_BuyValue[size_t(i)];
-    const int cash = s->getInt(keys::Total_cash);
-    if (cash < price) {
-        if (hub) hub->notEnoughtCoinGem(1);
+    if (!pay(AlStateKey::deco_BuyValue[size_t(i)], [i](KeyValueStore& s) { s.setInt(keys::decorations[size_t(i)], 1); }))
         return;
-    }
-    if (!s->canWrite()) {
-        SoundController::play("errorSound");
-        return;
-    }
-    bool saved = withinOperation(engine(), [&] {
-        s->setInt(keys::decorations[size_t(i)], 1);
-        if (price > 0) s->setInt(keys::Total_cash, cash - price);
-    });
-    if (!saved) {
-        SoundController::play("errorSound");
-        return;
-    }
-    if (hub) hub->resetCoinGemLbl();
     applyDecorationLook(i, true);
     // The tutorial's fences and entrance are tapped on a part of their own.
     if ((i == kFenceSet || i == kFence || i == kMainEntrance) && clickedItem && clickedItem->collider)
@@ -174,29 +179,10 @@ void DecorationHandling::buy_StatueItem() {
         logInfo("DecorationHandling: no statue prompt is open at this level; nothing upgraded");
         return;
     }
-    KeyValueStore* s = store();
-    Farm_UIHandling* hub = Farm_UIHandling::FUM;
-    const int i = offerIndex_;
-    const int level = offerLevel_;
-    const int price = AlStateKey::statueUpgradeValue[size_t(i)][size_t(level)];
-    const int cash = s->getInt(keys::Total_cash);
-    if (cash < price) {
-        if (hub) hub->notEnoughtCoinGem(1);
+    const int i = offerIndex_, level = offerLevel_;
+    if (!pay(AlStateKey::statueUpgradeValue[size_t(i)][size_t(level)],
+             [i, level](KeyValueStore& s) { s.setInt(keys::statues[size_t(i)], level + 1); }))
         return;
-    }
-    if (!s->canWrite()) {
-        SoundController::play("errorSound");
-        return;
-    }
-    bool saved = withinOperation(engine(), [&] {
-        s->setInt(keys::statues[size_t(i)], level + 1);
-        s->setInt(keys::Total_cash, cash - price);
-    });
-    if (!saved) {
-        SoundController::play("errorSound");
-        return;
-    }
-    if (hub) hub->resetCoinGemLbl();
     resetStatue();
     close_DecoPanel();
 }

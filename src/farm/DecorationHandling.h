@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,11 @@ private:
     KeyValueStore* store() const;
     bool tutorialActive() const;
     bool offerStillHolds(Offer kind) const;
+    // Pays `price` coins with `writes` in one save; false (the player told) when the coins are
+    // short or the save failed, and then nothing changed.
+    bool pay(int price, const std::function<void(KeyValueStore&)>& writes);
+    // The decoration or statue an object's name stands for, 0-based; -1 (logged) when none.
+    int tableIndex(const Node* object, int last, int* level) const;
     // Start-up and purchase looks (DecorationLooks.cpp).
     void applyDecorationLook(int i, bool bought);
     void setColliders(int i, bool on);

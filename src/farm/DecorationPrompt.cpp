@@ -88,20 +88,27 @@ void DecorationHandling::showPrompt(const std::string& current, const std::strin
     if (!tutorial) outbound(engine()).ads().showBanners();
 }
 
-void DecorationHandling::Open_DecoBuyPrompt(Node* object) {
-    KeyValueStore* s = store();
+int DecorationHandling::tableIndex(const Node* object, int last, int* level) const {
     auto name = object ? parseDecorationName(object->name) : std::nullopt;
-    if (!s || !BuyDecorate_panel || !name || name->number > kDecorations) {
-        logWarn("DecorationHandling: " + (object ? object->path() : std::string("nothing")) + " is no decoration to offer");
-        return;
+    if (!store() || !BuyDecorate_panel || !name || name->number > last) {
+        logWarn("DecorationHandling: " + (object ? object->path() : std::string("nothing")) + " has no " +
+                (last == kStatues ? "statue" : "decoration") + " prompt");
+        return -1;
     }
-    const int i = name->number - 1;
-    if (s->getInt(keys::decorations[size_t(i)]) != 0) {
+    *level = name->level;
+    return name->number - 1;
+}
+
+void DecorationHandling::Open_DecoBuyPrompt(Node* object) {
+    int unlock = 0;
+    const int i = tableIndex(object, kDecorations, &unlock);
+    if (i < 0) return;
+    if (store()->getInt(keys::decorations[size_t(i)]) != 0) {
         logInfo("DecorationHandling: " + object->path() + " is bought already");
         return;
     }
     Node* tapped = clickedItem && clickedItem->parent() == object ? clickedItem : object;
-    if (!levelOpenOrHint(tapped, name->level)) return;
+    if (!levelOpenOrHint(tapped, unlock)) return;
     decoNo = i;
     offer_ = Offer::Decoration;
     offerIndex_ = i;
@@ -116,19 +123,15 @@ void DecorationHandling::Open_DecoBuyPrompt(Node* object) {
 }
 
 void DecorationHandling::Open_DecoBuyPrompt_statue(Node* object) {
-    KeyValueStore* s = store();
-    auto name = object ? parseDecorationName(object->name) : std::nullopt;
-    if (!s || !BuyDecorate_panel || !name || name->number > kStatues) {
-        logWarn("DecorationHandling: " + (object ? object->path() : std::string("nothing")) + " is no statue to upgrade");
-        return;
-    }
-    const int i = name->number - 1;
-    const int level = s->getInt(keys::statues[size_t(i)]);
+    int unlock = 0;
+    const int i = tableIndex(object, kStatues, &unlock);
+    if (i < 0) return;
+    const int level = store()->getInt(keys::statues[size_t(i)]);
     if (level < 0 || level >= kStatueTop) {
         logInfo("DecorationHandling: " + object->path() + " is at its last level (" + std::to_string(level) + ")");
         return;
     }
-    if (!levelOpenOrHint(object, name->level)) return;
+    if (!levelOpenOrHint(object, unlock)) return;
     decoNo = i;
     offer_ = Offer::Statue;
     offerIndex_ = i;

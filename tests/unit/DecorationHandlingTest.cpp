@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -101,6 +102,45 @@ TEST_F(DecorationHandlingTest, APurchaseWithoutItsOpenPromptPaysNothing) {
     deco->buyClickedItem();
     EXPECT_EQ(store.getInt("Total_cash"), 1000);
     EXPECT_TRUE(panel()->activeSelf());
+}
+
+// A purchase that cannot be saved keeps the coins and the look, tells the player, and leaves the
+// prompt open for another try.
+TEST_F(DecorationHandlingTest, AnUnsavedPurchaseChangesNothing) {
+    store.setInt("Total_cash", 500);
+    enterFarm();
+    Node* statue = decoration("1_PigStatue_level8");
+    std::vector<int> levels(70, 0);
+    for (int i = 0; i < 8; ++i) levels[size_t(i)] = 1;
+    setIntArray(store, "levelDetail", levels);
+    struct Offer {
+        const char* what;
+        std::function<void()> open, buy;
+        const char* key;
+    };
+    const Offer offers[] = {
+        {"bush", [&] { deco->Open_DecoBuyPrompt(decoration("1_BigHeart_level2")); }, [&] { deco->buyClickedItem(); }, "BigHeart"},
+        {"statue", [&] { deco->Open_DecoBuyPrompt_statue(statue); }, [&] { deco->buy_StatueItem(); }, "pigStatue"},
+    };
+    for (const Offer& o : offers) {
+        SCOPED_TRACE(o.what);
+        o.open();
+        ASSERT_TRUE(panel()->activeSelf());
+        store.setWritable(false);
+        const int errors = count("errorSound");
+        o.buy();
+        EXPECT_EQ(count("errorSound"), errors + 1);
+        store.setWritable(true);
+        EXPECT_EQ(store.getInt("Total_cash"), 500);
+        EXPECT_EQ(store.getInt(o.key), 0);
+        EXPECT_TRUE(panel()->activeSelf());
+        o.buy();
+        EXPECT_EQ(store.getInt(o.key), 1);
+        run(0.7);
+        store.setInt("Total_cash", 500);
+    }
+    EXPECT_EQ(decoration("1_BigHeart_level2")->sprite->id, "pottedPlant");
+    EXPECT_EQ(statue->sprite->id, "pigStatueCopper");
 }
 
 TEST_F(DecorationHandlingTest, APartKeepsItsColliderUntilItsPromptOpensAndGetsItBackWhenItClosesUnbought) {

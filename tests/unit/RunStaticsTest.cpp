@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
+#include "farm/DecorationHandling.h"
 #include "farm/Farm_UIHandling.h"
 #include "market/MarketLevelState.h"
 #include "progression/LevelsHandling.h"
@@ -23,6 +24,7 @@ TEST_F(RunStaticsTest, AFreshRunStartsWithNoneOfTheLastRunsValues) {
     Farm_UIHandling::isfromStore = true;
     Farm_UIHandling::isfromGamePlay = true;
     MarketLevelState::current().currentServeCustomer = 9;
+    DecorationHandling::decoNo = 4;
 
     bootInto("market_Upgrade", 5);
     EXPECT_EQ(LevelsHandling::selectedLevel, 5);  // the command line's level
@@ -34,6 +36,7 @@ TEST_F(RunStaticsTest, AFreshRunStartsWithNoneOfTheLastRunsValues) {
     EXPECT_FALSE(Farm_UIHandling::isfromStore);
     EXPECT_FALSE(Farm_UIHandling::isfromGamePlay);
     EXPECT_EQ(MarketLevelState::current().currentServeCustomer, 0);
+    EXPECT_EQ(DecorationHandling::decoNo, 0);
 }
 
 TEST_F(RunStaticsTest, ARunWithinTheSameProcessKeepsThemWhenAsked) {
