@@ -2,6 +2,7 @@
 // the tutorial's part in them.
 #include <algorithm>
 
+#include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "farm/DecorationHandling.h"
@@ -59,7 +60,10 @@ bool DecorationHandling::levelOpenOrHint(Node* over, int level) {
         text_panel->setActive(true);
         hint->setActive(false);
         hint->setActive(true);
+        // Over the object, and whole on the screen for an object near its edge.
         Vec2 at = worldToUi(engine(), over->worldPosition());
+        const float half = hint->sprite ? hint->sprite->size.x / 2 : 0;
+        at.x = std::clamp(at.x, -kRefWidth / 2 + half, kRefWidth / 2 - half);
         hint->setWorldPosition({at.x, at.y + kHintAbove, hint->worldPosition().z});
         if (Node* label = hint->findChild("label")) label->setText("Unlock at level " + std::to_string(level));
         playNodeAnimation(engine(), hint, "unlockAfter");
