@@ -43,6 +43,11 @@ void FarmPromptPlacement::placeOver(Engine& engine, Node* prompt, Vec3 world) {
     at.y = std::clamp(at.y, -halfH - e.bottom, std::max(-halfH - e.bottom, halfH - e.top));
     prompt->transform.scale = {1, 1, 1};
     prompt->setWorldPosition({at.x, at.y, prompt->worldPosition().z});
+    // A bubble held back from the edge still points at its object: its tail slides along it.
+    if (Node* tail = prompt->findChild("tail"); tail && tail->sprite) {
+        float reach = std::max(0.f, (e.right - e.left) / 2.f - kTailInset);
+        tail->transform.pos.x = std::clamp(anchor.x - at.x, -reach, reach);
+    }
 }
 
 } // namespace qm

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -236,6 +237,7 @@ TEST_F(FarmToolsTest, ABubbleStandsOverItsObjectInsideTheScreen) {
     const std::vector<Case> cases = {
         {"mid-screen", {cam.x + 2, cam.y - 3}, true},
         {"at the left edge", {cam.x - half.x, cam.y}, false},
+        {"near the right edge", {cam.x + half.x - 1, cam.y}, false},
         {"at the top", {cam.x, cam.y + half.y}, false},
         {"at the bottom right", {cam.x + half.x, cam.y - half.y}, false},
     };
@@ -253,9 +255,16 @@ TEST_F(FarmToolsTest, ABubbleStandsOverItsObjectInsideTheScreen) {
             EXPECT_GE(centre.x - size.x / 2, -kRefWidth / 2);
             EXPECT_LE(centre.y + size.y / 2, kRefHeight / 2);
             EXPECT_GE(centre.y - size.y / 2, -kRefHeight / 2);
+            // The tail stays on the bubble and points at the object as far as the bubble allows.
+            Vec2 anchor = worldToUi(*eng, {c.world.x, c.world.y + FarmPromptPlacement::kAbove, 0});
+            float tailX = at.x + bubble->findChild("tail")->transform.pos.x;
+            EXPECT_LT(std::fabs(tailX - centre.x), size.x / 2);
+            if (std::fabs(at.x - anchor.x) > 1) {
+                EXPECT_LT(std::fabs(tailX - anchor.x), std::fabs(at.x - anchor.x));
+            }
             if (c.overIt) {
-                Vec2 anchor = worldToUi(*eng, {c.world.x, c.world.y + FarmPromptPlacement::kAbove, 0});
                 EXPECT_NEAR(at.x, anchor.x, 1e-3f);
+                EXPECT_NEAR(tailX, anchor.x, 1e-3f);
                 EXPECT_GT(centre.y - size.y / 2, anchor.y) << "the bubble is above its object";
             }
         }
