@@ -76,6 +76,9 @@ TEST_F(ScriptDriverTest, ExitCodesAndOneLinePerCommand) {
         {"key set PlayerName text \"A\xff\"\n", 2, "t.qms:1: ERROR the line is not UTF-8 text"},
         {"wait 0.1\nexpect label \"UI Root/\xc3\" == \"x\"\n", 2, "t.qms:2: ERROR the line is not UTF-8 text"},
         {"key set Total_cash int 7\nkey set Total_gem int 8\nexpect key Total_gem == 8\n", 0, "t.qms:3: ok"},
+        {"expect sprite \"UI Root/btn\" == coin\n", 1, "expected == coin, actual (none)"},
+        {"expect sprite \"UI Root/btn\" != coin\n", 0, "t.qms:1: ok expect sprite"},
+        {"expect sprite \"UI Root/title\" == coin\n", 2, "UI Root/title has no sprite"},
     };
     for (auto& c : cases) {
         int code = run(c.script);
