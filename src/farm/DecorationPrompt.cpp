@@ -67,6 +67,7 @@ bool DecorationHandling::levelOpenOrHint(Node* over, int level) {
         hint->setWorldPosition({at.x, at.y + kHintAbove, hint->worldPosition().z});
         if (Node* label = hint->findChild("label")) label->setText("Unlock at level " + std::to_string(level));
         playNodeAnimation(engine(), hint, "unlockAfter");
+        cancelInvoke(kHideHint);  // a tap again shows it for its whole time
         invoke(kHideHint, kHintSeconds, [hint] { hint->setActive(false); });
     }
     SoundController::play("itemLockSound");
