@@ -4,6 +4,7 @@
 #include "farm/FarmSelection.h"
 #include "farm/Farm_UIHandling.h"
 #include "farm/TruckHandling.h"
+#include "farm/TutorialHandling.h"
 #include "farm/cameraMovement.h"
 #include "market/CustomerGeneration.h"
 #include "market/MarketLevelState.h"
@@ -33,6 +34,7 @@ void resetRunStatics(int level) {
     SoundController::Static = nullptr;
     Farm_UIHandling::FUM = nullptr;
     TruckHandling::instance = nullptr;
+    TutorialHandling::TH = nullptr;
     market_GameplayHandling::instance = nullptr;
     CustomerGeneration::instance = nullptr;
     PlayerHandler::instance = nullptr;

@@ -7,6 +7,7 @@
 #include "farm/farmCustomerhandling.h"
 #include "farm/TruckHandling.h"
 #include "farm/TruckMoveHandling.h"
+#include "farm/TutorialHandling.h"
 #include "farm/cameraMovement.h"
 #include "farm/cropHandling.h"
 #include "farm/dragableObject.h"
@@ -31,6 +32,7 @@ void registerFarmComponents(ComponentRegistry& r) {
     r.add<TruckHandling>("TruckHandling");
     r.add<TruckMoveHandling>("TruckMoveHandling");
     r.add<DecorationHandling>("DecorationHandling");
+    r.add<TutorialHandling>("TutorialHandling");
 }
 
 } // namespace qm

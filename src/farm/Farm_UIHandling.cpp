@@ -1,5 +1,6 @@
 #include "farm/Farm_UIHandling.h"
 #include "farm/TruckHandling.h"
+#include "farm/TutorialHandling.h"
 #include "farm/cameraMovement.h"
 #include "farm/factoryHandling.h"
 #include "farm/cropHandling.h"
@@ -133,7 +134,8 @@ void Farm_UIHandling::startSteps() {
 
     if (TruckHandling::instance) TruckHandling::instance->checkForTruckProcess();
     // The farm tune is started by the story screen (at once when it is not due, else by its start).
-    outbound(engine()).farmTutorial().resetTutorial(true, false);
+    if (TutorialHandling::TH) TutorialHandling::TH->checkForTut();
+    else logInfo("Farm_UIHandling: this farm has no tutorial panel; no step or announcement is shown");
     // A farm not named yet keeps the sign's own text.
     if (Node* sign = engine().find("DecorationParent/FarmName/name"); sign && !s->getText(keys::PlayerName).empty())
         sign->setText(s->getText(keys::PlayerName) + "'s");

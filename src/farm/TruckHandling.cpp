@@ -58,6 +58,14 @@ void setSprite(Node* node, const std::string& id) {
     if (node && node->sprite && !id.empty()) node->sprite->id = id;
 }
 
+// The first delivery reached the market, by itself or instantly: the tutorial shows its
+// congratulation step, once, with the bubble tap on.
+void tutorialArrived(Engine& engine, KeyValueStore& s) {
+    if (s.getInt(keys::TutorialActiveStep) >= kArrivedStep) return;
+    s.setInt(keys::TutorialActiveStep, kArrivedStep);
+    outbound(engine).farmTutorial().resetTutorial(true, false);
+}
+
 float share(int part, int whole) { return whole > 0 ? std::clamp(float(part) / float(whole), 0.f, 1.f) : 0.f; }
 
 std::string fraction(int a, int b) { return std::to_string(a) + "/" + std::to_string(b); }
@@ -359,8 +367,7 @@ void TruckHandling::arrive() {
     if (promptOpen(Truck_panel)) showScenePart(Truck_panel, "prompt/InstantReach", false);
     KeyValueStore* s = store();
     if (tutorial() && s) {
-        s->setInt(keys::TutorialActiveStep, kArrivedStep);
-        outbound(engine()).farmTutorial().resetTutorial(true, true);
+        tutorialArrived(engine(), *s);
     } else {
         startSequence(kReturn, resetTruck_anim());
     }
@@ -547,7 +554,7 @@ void TruckHandling::InstantProcessTruck() {
     handleTruckAfterReach();
     closePrompt(promptOwner(*this), Truck_panel);
     cameraMovement::isStopCameraFun = false;
-    if (guided) outbound(engine()).farmTutorial().resetTutorial(true, true);
+    if (guided) tutorialArrived(engine(), *s);
     placeTruck(truckMarketPos);
     if (TruckMoveHandling* m = mover()) m->truckReached();
     SoundController::play("truckInstantSound");

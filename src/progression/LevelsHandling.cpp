@@ -15,6 +15,7 @@
 #include "shell/SceneNames.h"
 #include "shell/SoundController.h"
 #include "state/ItemStock.h"
+#include "state/GameOutbound.h"
 #include "state/StateKeys.h"
 
 namespace qm {
@@ -248,6 +249,7 @@ void LevelsHandling::openLevelScreen() {
     openPrompt(*this, LevelScreen_panel);
     // The farm tutorial leads the player on to a level, so the screen cannot be closed then.
     setShown(LevelScreen_panel, kCrossBtn, !farmTutorialRuns());
+    if (farmTutorialRuns()) outbound(engine()).farmTutorial().resetTutorial(false, true);
     invoke("panel_Active", float(kPanelDelay));
 }
 
@@ -281,6 +283,8 @@ void LevelsHandling::levelBtn_click(Node* button) {
     checkForLevelCondition();
     // Choosing a level is the farm tutorial's last step; from here the player can only go on.
     bool tutorial = farmTutorialRuns();
+    // Its last bubble (the target brief) is shown while the tutorial still runs.
+    if (tutorial) outbound(engine()).farmTutorial().resetTutorial(false, true);
     if (tutorial) setFlag(*store(), keys::isTutorialActive, false);
     setShown(target_panel, kCrossBtn, !tutorial);
 }

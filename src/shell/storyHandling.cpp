@@ -7,6 +7,7 @@
 #include "platform/StateHelpers.h"
 #include "shell/LoadingBar.h"
 #include "shell/changeRandomBGSOUND.h"
+#include "state/GameOutbound.h"
 #include "state/StateKeys.h"
 
 namespace qm {
@@ -43,6 +44,7 @@ void storyHandling::startGame() {
     startSequence("loadingBar", runLoadingBar(barFill, [this] {
                       if (loadingScreen_panel) loadingScreen_panel->setActive(false);
                       node()->setActive(false);
+                      outbound(engine()).farmTutorial().resetTutorial(true, false);
                   }));
 }
 

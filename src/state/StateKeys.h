@@ -45,6 +45,7 @@ inline constexpr const char* CustomerInFarm_no = "CustomerInFarm_no";
 inline constexpr const char* customerStartDate = "customerStartDate";
 inline constexpr const char* lastCustomer = "lastCustomer";
 inline constexpr const char* isCustomerTut = "isCustomerTut";
+inline constexpr const char* isShipTutorial = "isShipTutorial";  // the ship's announcement was shown
 inline constexpr const char* isShipInFarm = "isShipInFarm";
 inline constexpr const char* shipTurnCount = "shipTurnCount";
 inline constexpr const char* itemNo_ship = "itemNo_ship";

@@ -144,10 +144,10 @@ struct TutorialRecorder : FarmTutorialOutbound {
 
 TEST_F(CropFieldTest, TheStarterCropIsFreeAndMovesTheTutorialOn) {
     TutorialRecorder tutorial;
-    outward.install(&tutorial);
     store.setInt("Total_gem", 0);
     store.setInt("Total_cash", 0);
     enter();
+    outward.install(&tutorial);  // in place of the farm's own tutorial
     store.setInt("isTutorialActive", 1);
     auto* carrot = eng->find("plants/carrot_plant")->get<cropHandling>();
     Node* base1 = eng->find("plants/carrot_plant/base1");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "AnnouncementMarks.h"
 #include "FarmFixture.h"
 #include "engine/Node.h"
 #include "farm/cameraMovement.h"
@@ -30,6 +31,7 @@ protected:
         FarmFixture::SetUp();
         store.setText("levelDetail", levelsOpenTo(4));
         store.setInt("isCustomerTut", 1);
+        markAnnouncementsShown(store);
         store.setText("customerStartDate", ticksToText(clock.nowTicks()));
     }
     void customerIs(int status, int item) {

@@ -186,6 +186,7 @@ TEST_F(FarmHubTest, TheCurrencyShopIconOpensTheShopOutsideTheTutorial) {
     store.setInt("isTutorialActive", 1);
     store.setInt("TutorialActiveStep", 5);  // past the story
     enter();
+    eng->find("UI Root/HUD")->setActive(true);  // the tutorial's bubble hides the top bar; its icon still refuses
     tap("UI Root/HUD/coinData/currencyShopIcon");
     EXPECT_EQ(farm.opened.size(), 1u);
     eng.reset();

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "AnnouncementMarks.h"
 #include "ShellFixture.h"
 #include "TempDir.h"
 #include "platform/StateHelpers.h"
@@ -35,6 +36,7 @@ protected:
         store.setText("privacyPolicy", "true");
         store.setInt("isTutorialActive", 0);
         store.setInt("isTutorial_MarketActive", 0);
+        markAnnouncementsShown(store);
     }
 
     void openHome(const std::string& assets = QM_SOURCE_DIR "/assets") {
