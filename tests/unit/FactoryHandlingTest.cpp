@@ -350,10 +350,10 @@ struct TutorialRecorder : FarmTutorialOutbound {
 // steps moves the tutorial on once.
 TEST_F(FactoryHandlingTest, TheTutorialsStarterFactoryIsFreeAndMovesTheTutorialOn) {
     TutorialRecorder tutorial;
-    outward.install(&tutorial);
     store.setInt("isTutorialActive", 1);
     store.setInt("Total_gem", 0);
     enter();
+    outward.install(&tutorial);  // in place of the farm's own tutorial
     factoryHandling& cow = factory("cowFactory");
     cow.Clicked_checkIT(cow.node());
     EXPECT_TRUE(shown("UI Root/BuyCrop_Factory_panel"));
