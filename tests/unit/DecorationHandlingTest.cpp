@@ -174,9 +174,9 @@ TEST_F(DecorationHandlingTest, APartKeepsItsColliderUntilItsPromptOpensAndGetsIt
 
 TEST_F(DecorationHandlingTest, TheTutorialsEntranceAndFencesHandItBack) {
     TutorialCalls tutorial;
-    outward.install(&tutorial);
     store.setInt("Total_cash", 0);
     enterFarm();
+    outward.install(&tutorial);  // in place of the farm's own tutorial
     store.setInt("isTutorialActive", 1);
     tutorial.resets.clear();  // the farm's own start shows its step
 
