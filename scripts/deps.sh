@@ -6,6 +6,8 @@ packages=(
   clang libc++-dev libc++abi-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libasound2-dev
   libsqlite3-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libtomlplusplus-dev  # the feedback mail (SMTP over TLS) and settings.toml
+  python3-aiosmtpd openssl  # the mail test's local SMTP server and its throw-away certificate
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji
   nodejs npm

@@ -17,7 +17,7 @@ constexpr double kMaxScreenshotSeconds = 24 * 3600;
 const char* usageText() {
     return "usage: quillmead [--headless] [--data DIR] [--seed N] [--clock ISO-8601] [--scene NAME]\n"
            "                 [--level N] [--script FILE] [--autoplay] [--screenshot FILE --at SECONDS]\n"
-           "                 [--art set|emoji] [--validate] [--verbose]\n"
+           "                 [--art set|emoji] [--settings FILE] [--validate] [--verbose]\n"
            "       quillmead --headless --balance FIRST-LAST [--runs N] [--stock FULL|EMPTY] [--upgrades 1|2|3]\n"
            "                 [--chart FILE]\n";
 }
@@ -123,6 +123,12 @@ bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string* erro
             std::error_code ec;
             if (!std::filesystem::is_regular_file(out.script, ec)) {
                 *error = "--script takes a script file, and " + out.script + " is not a readable file";
+                return false;
+            }
+        } else if (f == "--settings") {
+            if (!value(out.game.settingsFile)) return false;
+            if (out.game.settingsFile.empty()) {
+                *error = "--settings takes a settings file, not an empty name";
                 return false;
             }
         } else if (f == "--screenshot") {

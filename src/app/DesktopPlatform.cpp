@@ -4,7 +4,11 @@
 
 #include "engine/Log.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/DesktopSettings.h"
+#include "platform/desktop/DesktopStorePage.h"
+#include "platform/desktop/OutboxMail.h"
 #include "platform/desktop/SdlAudio.h"
+#include "platform/desktop/SmtpMail.h"
 #include "platform/desktop/SqliteStore.h"
 
 namespace qm {
@@ -13,7 +17,24 @@ namespace {
 struct DesktopParts {
     std::unique_ptr<SqliteStore> store;  // goes last: the host uses its connection
     std::unique_ptr<DesktopHost> host;
+    std::unique_ptr<MailClient> mail;
+    std::unique_ptr<DesktopStorePage> storePage;
 };
+
+// Feedback goes to the configured SMTP server; without one, or without its password, it is kept
+// in the data folder's outbox.
+std::unique_ptr<MailClient> makeMail(const DesktopSettings& settings, const std::string& dataDir) {
+    const std::string outbox = dataDir + "/outbox";
+    if (!settings.mail) return std::make_unique<OutboxMail>(outbox, "support@quillmead.invalid");
+    std::string why;
+    auto password = readMailPassword(*settings.mail, &why);
+    if (!password) {
+        logError("mail: " + why + "; feedback goes to " + outbox + " instead");
+        return std::make_unique<OutboxMail>(outbox, settings.mail->support);
+    }
+    logInfo("mail: feedback goes to " + settings.mail->support + " through " + settings.mail->server);
+    return std::make_unique<SmtpMail>(*settings.mail, std::move(*password));
+}
 } // namespace
 
 std::optional<Platform> openDesktopPlatform(GameOptions& options, ManualClock& clock, std::string* error) {
@@ -30,9 +51,16 @@ std::optional<Platform> openDesktopPlatform(GameOptions& options, ManualClock& c
     parts->host = DesktopHost::open(*parts->store, options.dataDir, clock, error);
     if (!parts->host) return std::nullopt;
 
+    const DesktopSettings settings =
+        loadDesktopSettings(options.settingsFile.empty() ? defaultSettingsPath() : options.settingsFile);
+    parts->mail = makeMail(settings, options.dataDir);
+    parts->storePage = std::make_unique<DesktopStorePage>(settings.storePage, options.openLinks);
+
     Platform p;
     p.store = parts->store.get();
     p.host = parts->host.get();
+    p.mail = parts->mail.get();
+    p.storePage = parts->storePage.get();
     p.clock = &clock;
     if (options.audioDevice)
         p.makeAudio = [](const AssetDb& assets) {

@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr double kToastSeconds = 4.0;
 const char* kOverlayRoot = "Host Overlay";
+const char* kMailNotSentMessage = "Your message could not be sent. Please try again later.";
 } // namespace
 
 Game::Game(GameOptions options, Platform platform) : options_(std::move(options)), platform_(std::move(platform)) {}
@@ -67,6 +68,8 @@ bool Game::start(std::string* error) {
     engine_->provide<HostActivity>(platform_.host);
     engine_->provide<AudioOut>(audio_);
     engine_->provide<WallClock>(platform_.clock);
+    if (platform_.mail) engine_->provide<MailClient>(platform_.mail);
+    if (platform_.storePage) engine_->provide<StorePage>(platform_.storePage);
     runOptions_.directScene = !options_.scene.empty();
     runOptions_.level = options_.level;
     engine_->provide<RunOptions>(&runOptions_);
@@ -105,6 +108,16 @@ void Game::tick() {
     for (auto& n : platform_.host->takeDue()) {
         showToast(n.title + n.message);
         if (platform_.alsoNotify) platform_.alsoNotify(n);
+    }
+    if (platform_.mail) {
+        for (auto& outcome : platform_.mail->takeFinished()) {
+            if (outcome.sent) {
+                logInfo("feedback mail: success");
+            } else {
+                logWarn("feedback mail: Error " + outcome.error);
+                showToast(kMailNotSentMessage);
+            }
+        }
     }
     // While saves fail the player is told, and keeps being told, until they work again.
     if (platform_.store->writesFailing()) {

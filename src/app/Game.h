@@ -10,6 +10,8 @@
 #include "platform/AudioOut.h"
 #include "platform/HostActivity.h"
 #include "platform/KeyValueStore.h"
+#include "platform/MailClient.h"
+#include "platform/StorePage.h"
 #include "state/GameOutbound.h"
 #include "state/RunOptions.h"
 
@@ -25,6 +27,8 @@ struct GameOptions {
     int level = 0;                 // selected level for --scene
     bool audioDevice = false;      // real sound through SDL (window mode)
     bool desktopNotifications = false;  // also pass due notifications to notify-send
+    bool openLinks = false;             // the store page opens in the desktop's browser
+    std::string settingsFile;           // empty: settings.toml in the config folder
     int screenWidth = 720, screenHeight = 1280;
     // False only where a test re-enters scenes within one run: the class-wide values carry on.
     bool freshRun = true;
@@ -42,6 +46,9 @@ struct Platform {
     std::function<std::unique_ptr<AudioOut>(const AssetDb&)> makeAudio;
     // Besides the game's own toast, for each due notification (the desktop's notify-send).
     std::function<void(const Notification&)> alsoNotify;
+    // The feedback mail and the store page; null: the game logs that it has none.
+    MailClient* mail = nullptr;
+    StorePage* storePage = nullptr;
     // What answers the game's outbound calls; null: the game's own door, every part a stand-in.
     GameOutbound* outbound = nullptr;
     std::shared_ptr<void> owner;

@@ -11,6 +11,7 @@
 #include "market/PlayerHandler.h"
 #include "market/market_GameplayHandling.h"
 #include "progression/LevelsHandling.h"
+#include "progression/rateUs_feedBack.h"
 #include "shell/SoundController.h"
 #include "state/AlStateKey.h"
 #include "store/MarketStore_Counters.h"
@@ -29,6 +30,7 @@ void resetRunStatics(int level) {
     cameraMovement::current = nullptr;
     FarmSelection::clear();
     DecorationHandling::decoNo = 0;
+    rateUs_feedBack::FeedBack.clear();
 
     AlStateKey::instance = nullptr;
     SoundController::Static = nullptr;

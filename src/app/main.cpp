@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
 
     cl.game.audioDevice = windowed;
     cl.game.desktopNotifications = windowed;
+    cl.game.openLinks = windowed;
     // The market autopilot, when on, takes the taps after every tick; a restart brings a new engine.
     bool pilotOn = cl.autoplay;
     std::unique_ptr<MarketAutopilot> pilot;

@@ -92,10 +92,11 @@ void Farm_UIHandling::ops(Ops& o) {
     for (auto [op, kind] : {std::pair{"Watch_video_home_btn", AdsOutbound::kRewardHomeCoins},
                             {"Watch_video_exit_btn", AdsOutbound::kRewardExitCoins}})
         o.add(op, [this, kind = kind](Node*) { outbound(engine()).ads().requestRewardedVideo(kind); });
-    // Buttons of prompts whose parts come later (ship, rating, save): until
+    o.add("rateBtn", [this](Node*) { rateBtn(); });
+    // Buttons of prompts whose parts come later (ship, save): until
     // their parts are built each button only says so through the door.
     for (const char* op : {"shipBox", "proceedShip", "instantShip",
-                           "rateUsStarsTap", "rate_Yes_btn", "SendEmail", "saveYes", "saveNo"})
+                           "saveYes", "saveNo"})
         o.add(op, [this, op](Node*) { outbound(engine()).farmParts().promptButton(op); });
 }
 
@@ -260,6 +261,11 @@ void Farm_UIHandling::enableCam() {
 void Farm_UIHandling::notEnoughtCoinGem(int which) {
     if (which == 1) outbound(engine()).farmParts().openCurrencyShop(true);
     SoundController::play("errorSound");
+}
+
+void Farm_UIHandling::rateBtn() {
+    if (exit_panel && exit_panel->activeSelf()) exit_panel->setActive(false);
+    outbound(engine()).rating().openRatingPrompt();
 }
 
 void Farm_UIHandling::exitYes() {

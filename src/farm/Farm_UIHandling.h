@@ -97,6 +97,7 @@ public:
     void privacyPolicyClick();
     void cross_Prompt_policy();
     void exitYes();
+    void rateBtn();  // the rating prompt, over the exit prompt's place
     // 1: coins are short (the currency shop opens on its coin page); 2: gems.
     void notEnoughtCoinGem(int which);
 

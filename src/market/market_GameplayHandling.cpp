@@ -20,6 +20,7 @@
 #include "progression/LevelProgress.h"
 #include "progression/LevelTargetType.h"
 #include "progression/LevelsHandling.h"
+#include "progression/RatingCount.h"
 #include "shell/ClockText.h"
 #include "shell/Prompts.h"
 #include "shell/SceneNames.h"
@@ -528,14 +529,7 @@ void market_GameplayHandling::recordWin(KeyValueStore& s) {
     addToKey(engine(), keys::leaderBoardScore, earned);
     outbound(engine()).gameServices().reportLeaderboardScore(s.getInt(keys::leaderBoardScore, 0));
     SoundController::play("levelcompleteSound");
-    if (getFlag(s, keys::isRateUsDone)) {
-        int count = s.getInt(keys::rateUsCount, 0) + 1;
-        if (count > 4) {
-            count = 0;
-            invoke("enableRateUs", float(rateUsDelay));
-        }
-        s.setInt(keys::rateUsCount, count);
-    }
+    if (countRatingEvent(s)) invoke("enableRateUs", float(rateUsDelay));
     outbound(engine()).ads().requestInterstitial();
 }
 

@@ -56,7 +56,9 @@ void Dailybonus::awake() {
     if (dayAmount.size() != size_t(dailyCycle::kDays))
         logError("Dailybonus: the cycle has " + std::to_string(dayAmount.size()) + " days, not " +
                  std::to_string(dailyCycle::kDays) + "; the days it lacks pay nothing");
-    outbound(engine()).install(static_cast<DailyBonusOutbound*>(this));
+    GameOutbound& door = outbound(engine());
+    if (door.standingIn(door.dailyBonus())) door.install(static_cast<DailyBonusOutbound*>(this));
+    else logInfo("Dailybonus: another daily-bonus part answers the door");
 }
 
 void Dailybonus::onDestroy() {

@@ -3,12 +3,16 @@
 #include "engine/ComponentRegistry.h"
 #include "progression/Dailybonus.h"
 #include "progression/LevelsHandling.h"
+#include "progression/RateUsPrompt.h"
+#include "progression/rateUs_feedBack.h"
 
 namespace qm {
 
 void registerProgressionComponents(ComponentRegistry& r) {
     r.add<LevelsHandling>("LevelsHandling");
     r.add<Dailybonus>("Dailybonus");
+    r.add<RateUsPrompt>("RateUsPrompt");
+    r.add<rateUs_feedBack>("rateUs_feedBack");
 }
 
 } // namespace qm

@@ -65,6 +65,12 @@ void TextField::setValue(const std::string& v) {
     if (Node* l = labelNode()) l->setText(v);
 }
 
+void TextField::reset() {
+    if (focused()) engine().setTextFocus(nullptr);
+    selectedOnce_ = false;
+    setValue(defaultText);
+}
+
 void TextField::onTextInput(const TextInput& t) {
     std::string v = value();
     for (int i = 0; i < t.erase; ++i) eraseLast(v);

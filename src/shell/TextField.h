@@ -24,6 +24,8 @@ public:
     bool focused() const;
     std::string value() const;
     void setValue(const std::string& v);
+    // Back to its default text, cleared again by the next selection.
+    void reset();
 
 private:
     Node* labelNode() const;

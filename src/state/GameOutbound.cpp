@@ -26,7 +26,7 @@ void GameServicesOutbound::reportPendingAchievements() { notYet("achievement cou
 void GameServicesOutbound::openAchievements() { notYet("achievements opened"); }
 
 void RatingOutbound::openRatingPrompt() { notYet("rating prompt requested"); }
-void RatingOutbound::checkForRateUs() { notYet("rate-us count after a served farm customer"); }
+void RatingOutbound::checkForRateUs() { notYet("served farm customer counted for the rating prompt"); }
 
 void DailyBonusOutbound::checkDailyBonus() { notYet("daily bonus check"); }
 

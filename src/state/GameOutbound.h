@@ -45,8 +45,9 @@ public:
 class RatingOutbound {
 public:
     virtual ~RatingOutbound() = default;
-    virtual void openRatingPrompt();  // the rating prompt (the market's enableRateUs)
-    virtual void checkForRateUs();    // a farm customer was served: the automatic prompt's count
+    virtual void openRatingPrompt();  // the rating prompt (the farm's rate button, the market's enableRateUs)
+    // A farm customer was served: it counts towards the automatic prompt, which opens when due.
+    virtual void checkForRateUs();
 };
 
 class DailyBonusOutbound {
@@ -96,6 +97,11 @@ public:
     void install(DailyBonusOutbound* p) { dailyBonus_ = p ? p : &standInDailyBonus_; }
     void install(FarmTutorialOutbound* p) { farmTutorial_ = p ? p : &standInFarmTutorial_; }
     void install(FarmPartsOutbound* p) { farmParts_ = p ? p : &standInFarmParts_; }
+
+    // True while nothing is installed for that part. A part a scene object provides (the rating
+    // prompt, the daily reward) installs itself only then: one installed from outside comes first.
+    bool standingIn(const RatingOutbound& p) const { return &p == &standInRating_; }
+    bool standingIn(const DailyBonusOutbound& p) const { return &p == &standInDailyBonus_; }
 
     GameOutbound() = default;
     GameOutbound(const GameOutbound&) = delete;

@@ -81,7 +81,8 @@ struct RunResult {
 // SIGKILL after that long.
 RunResult run(const Segment& seg, const std::string& data, long crashAt, int killAfterMs, long failFrom = 0,
               const std::string& logFile = "") {
-    std::vector<std::string> args = {game, "--headless", "--data", data, "--seed", "7"};
+    std::vector<std::string> args = {game,       "--headless", "--data", data, "--settings",
+                                     data + "/settings.toml", "--seed", "7"};
     args.insert(args.end(), seg.args.begin(), seg.args.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "platform/StateHelpers.h"
 #include "platform/fake/MemoryStore.h"
+#include "platform/fake/RecordingMail.h"
 #include "platform/fake/RecordingHost.h"
 #include "platform/fake/SilentAudio.h"
 #include "progression/LevelsHandling.h"
@@ -71,6 +72,8 @@ protected:
         platform.clock = &clock;
         platform.audio = &audio;
         platform.outbound = &outward;
+        platform.mail = &mail;
+        platform.storePage = &storePage;
         auto g = std::make_unique<qm::Game>(opt, platform);
         audio.setMusicMuted(false);
         audio.takePlayed();
@@ -139,6 +142,8 @@ protected:
     qm::RecordingHost host{&clock};
     qm::SilentAudio audio;
     qm::GameOutbound outward;  // a test installs its recording parts here before boot
+    qm::RecordingMail mail;
+    qm::RecordingStorePage storePage;
     EngineSlot eng;
     std::vector<std::string> played;
 };
