@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -25,8 +26,8 @@ size_t readUpload(char* buf, size_t size, size_t count, void* user) {
     return n;
 }
 
-int abortWhenStopping(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
+int64_t steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 std::string serverUrl(const MailSettings& s) {
@@ -45,10 +46,17 @@ SmtpMail::SmtpMail(MailSettings settings, std::string password)
 }
 
 SmtpMail::~SmtpMail() {
-    stopping_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        // A player who quits right after sending keeps the message, within one more time-out.
+        closingDeadline_ = steadyNow() + int64_t(settings_.timeoutSeconds) * 1'000'000'000;
+        closing_ = true;
+    }
     wake_.notify_all();
     worker_.join();
 }
+
+bool SmtpMail::pastClosingTime() const { return closing_ && steadyNow() > closingDeadline_; }
 
 void SmtpMail::send(const Mail& mail) {
     std::string text = formatMail(settings_.support, settings_.support, mail.subject, mail.body, std::time(nullptr), newMessageId());
@@ -71,8 +79,8 @@ void SmtpMail::work() {
         std::string message;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
+            wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+            if (queue_.empty() || pastClosingTime()) return;
             message = std::move(queue_.front());
             queue_.pop_front();
         }
@@ -108,8 +116,10 @@ MailOutcome SmtpMail::deliver(const std::string& message) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping_);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, +[](void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return static_cast<SmtpMail*>(self)->pastClosingTime() ? 1 : 0;
+    });
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     CURLcode rc = curl_easy_perform(curl);
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);

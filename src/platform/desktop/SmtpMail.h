@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,7 +16,7 @@ namespace qm {
 // Mail sent through an SMTP server with the account's login, over TLS (STARTTLS required, or TLS
 // from the start); a plain connection only to a server on this machine. Each mail is tried once,
 // on a worker thread, within the configured time-out, so the game loop never waits for it.
-// Closing the game cuts a mail that is still on its way.
+// Closing the game gives the mails on their way one more time-out to go, then cuts them.
 class SmtpMail : public MailClient {
 public:
     SmtpMail(MailSettings settings, std::string password);
@@ -29,6 +30,7 @@ public:
 private:
     void work();
     MailOutcome deliver(const std::string& message);
+    bool pastClosingTime() const;
 
     const MailSettings settings_;
     const std::string password_;
@@ -36,7 +38,8 @@ private:
     std::condition_variable wake_;
     std::deque<std::string> queue_;
     std::vector<MailOutcome> done_;
-    std::atomic<bool> stopping_{false};
+    std::atomic<bool> closing_{false};
+    std::atomic<int64_t> closingDeadline_{0};  // steady-clock nanoseconds
     std::thread worker_;
 };
 
