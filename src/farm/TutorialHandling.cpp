@@ -20,12 +20,15 @@ constexpr const char* kPromptFalse = "tutPromptFalse";
 constexpr const char* kBlackScreenOff = "setBlackScreenFalse";
 constexpr const char* kArrowClip = "tutIndication";
 constexpr Vec2 kCompactArrow{0, -90}, kLevelScreenArrow{-140, 170}, kTargetPromptArrow{0, -110};
-constexpr float kArrowAbove = 1;  // world units above the object the arrow points down at
+constexpr float kArrowAbove = 1;
+constexpr float kBubbleClearance = 300;  // UI units above the large bubble's centre an object stays clear of it  // world units above the object the arrow points down at
 
 void show(Node* n, bool shown) {
     if (n && n->activeSelf() != shown) n->setActive(shown);
 }
 bool shown(const Node* n) { return n && n->activeInHierarchy(); }
+// A prompt playing its closing animation counts as gone.
+bool open(const Node* p) { return shown(p) && !p->ignoresClicks; }
 } // namespace
 
 void TutorialHandling::describe(Fields& f) {
@@ -54,6 +57,7 @@ void TutorialHandling::awake() {
     outbound(engine()).install(static_cast<FarmTutorialOutbound*>(this));
     show(Tutorial_panel, false);
     show(blackScreen, false);
+    if (Node* large = part("Tut/type1")) bubbleLow_ = large->transform.pos.y;
 }
 
 void TutorialHandling::onDestroy() {
@@ -101,6 +105,7 @@ void TutorialHandling::resetTutorial(bool colliderActive, bool advance) {
     applyEntry(now);
     setTapArea(colliderActive, now);
     hideArrow();
+    show(part("Arrow_opposite"), now == 42);
     if (compact_) placeArrow(compactArrowPlace());
     setText(FarmTutorialSteps::at(now).text);
     showSpeaker(now);
@@ -159,7 +164,8 @@ void TutorialHandling::showBubble() {
 
 void TutorialHandling::setTapArea(bool enabled, int now) {
     if (Node* bg = part("Tut/bg"); bg && bg->button) bg->button->interactable = enabled;
-    bool hint = enabled && now != 2 && now != 9 && now != 35;
+    // The hint promises that a tap goes on: only where the bubble's tap does.
+    bool hint = enabled && FarmTutorialSteps::bubbleTap(now) != FarmTutorialSteps::BubbleTap::Waits;
     show(tapToContinue, hint);
     if (hint) playNodeAnimation(engine(), tapToContinue, "tapAgain");
 }
@@ -193,10 +199,10 @@ bool TutorialHandling::anyPromptOpen() const {
     if (hub)
         for (Node* p : {hub->UpgradeFactory_panel, hub->BuyCrop_Factory_panel, hub->FarmStore_panel,
                         hub->FarmStoreUpgrade_panel, hub->Truck_panel, hub->instantBuy_panel, hub->farmCustomer_panel})
-            if (shown(p)) return true;
-    if (shown(enterName_Prompt)) return true;
+            if (open(p)) return true;
+    if (open(enterName_Prompt)) return true;
     for (const char* path : {"UI Root/BuyDecorate_panel", "UI Root/LevelScreen_panel"})
-        if (shown(engine().find(path))) return true;
+        if (open(engine().find(path))) return true;
     return false;
 }
 
@@ -229,6 +235,8 @@ void TutorialHandling::checkTutType() {
 }
 
 void TutorialHandling::placeTapArea() {
+    // The large bubble sits at the bottom, or at the top when the object it speaks of lies there.
+    if (Node* large = part("Tut/type1")) large->transform.pos.y = bubbleUp_ ? -bubbleLow_ : bubbleLow_;
     // The tap area covers the bubble in the form that shows.
     Node* bg = part("Tut/bg");
     Node* form = part(compact_ ? "Tut/type2" : "Tut/type1");
@@ -281,6 +289,7 @@ void TutorialHandling::tutPromptFalse() {
 void TutorialHandling::resetArrow() {
     if (!Tutorial_panel || (!running() && !announcing_)) return;
     Vec2 ui = worldToUi(engine(), {pointAt_.x, pointAt_.y + kArrowAbove, 0});
+    bubbleUp_ = worldToUi(engine(), pointAt_).y < bubbleLow_ + kBubbleClearance;
     if (running() && step() == 32) {
         resetTutorial(true, true);
         return;

@@ -74,7 +74,9 @@ private:
     void showLoading();
 
     bool compact_ = false;
-    bool announcing_ = false;  // an announcement waits for its bubble tap
+    bool announcing_ = false;
+    float bubbleLow_ = -450;  // the large bubble's place at the bottom of the screen
+    bool bubbleUp_ = false;   // ... moved to the top over an object low on the screen  // an announcement waits for its bubble tap
     Vec3 pointAt_{};  // the world point the arrow shows once the camera arrives
 };
 

@@ -116,6 +116,10 @@ void TutorialHandling::controlCamera(const std::string& objectPath, const std::s
     Tutorial_panel->setActive(true);
     showScenePart(Tutorial_panel, "Tut", true);
     if (Node* bg = scenePart(Tutorial_panel, "Tut/bg"); bg && bg->button) bg->button->interactable = true;
+    if (tapToContinue) {
+        tapToContinue->setActive(true);
+        playNodeAnimation(engine(), tapToContinue, "tapAgain");
+    }
     setText(text);
     compact_ = false;
     showScenePart(Tutorial_panel, "Tut/type1", true);
