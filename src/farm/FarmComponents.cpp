@@ -8,6 +8,7 @@
 #include "farm/TruckHandling.h"
 #include "farm/TruckMoveHandling.h"
 #include "farm/TutorialHandling.h"
+#include "farm/ShipHandling.h"
 #include "farm/cameraMovement.h"
 #include "farm/cropHandling.h"
 #include "farm/dragableObject.h"
@@ -33,6 +34,7 @@ void registerFarmComponents(ComponentRegistry& r) {
     r.add<TruckMoveHandling>("TruckMoveHandling");
     r.add<DecorationHandling>("DecorationHandling");
     r.add<TutorialHandling>("TutorialHandling");
+    r.add<ShipHandling>("ShipHandling");
 }
 
 } // namespace qm

@@ -1,4 +1,5 @@
 #include "farm/Farm_UIHandling.h"
+#include "farm/ShipHandling.h"
 #include "farm/TruckHandling.h"
 #include "farm/TutorialHandling.h"
 #include "farm/cameraMovement.h"
@@ -93,10 +94,9 @@ void Farm_UIHandling::ops(Ops& o) {
                             {"Watch_video_exit_btn", AdsOutbound::kRewardExitCoins}})
         o.add(op, [this, kind = kind](Node*) { outbound(engine()).ads().requestRewardedVideo(kind); });
     o.add("rateBtn", [this](Node*) { rateBtn(); });
-    // Buttons of prompts whose parts come later (ship, save): until
-    // their parts are built each button only says so through the door.
-    for (const char* op : {"shipBox", "proceedShip", "instantShip",
-                           "saveYes", "saveNo"})
+    // Buttons of prompts whose parts come later (save): until their part is built each button
+    // only says so through the door.
+    for (const char* op : {"saveYes", "saveNo"})
         o.add(op, [this, op](Node*) { outbound(engine()).farmParts().promptButton(op); });
 }
 
@@ -145,11 +145,12 @@ void Farm_UIHandling::startSteps() {
     if (tutorialActive()) {
         if (boot) boot->FirstTimeEnter = false;
         if (currencyShopIcon && currencyShopIcon->button) currencyShopIcon->button->interactable = false;
-    } else if (boot && boot->FirstTimeEnter) {
-        boot->FirstTimeEnter = false;
     } else {
-        outbound(engine()).dailyBonus().checkDailyBonus();
-        outbound(engine()).farmParts().checkForShip();
+        if (boot && boot->FirstTimeEnter) boot->FirstTimeEnter = false;
+        else outbound(engine()).dailyBonus().checkDailyBonus();
+        // The ship is checked at every start, the first arrival of a run included, so an order
+        // or a trip that ended while the game was closed shows at once.
+        if (ShipHandling* ship = ShipHandling::find(engine())) ship->checkForShip();
     }
 
     int level = s->getInt(keys::FarmStoreUpgradeNo);

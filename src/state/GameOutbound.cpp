@@ -38,7 +38,6 @@ void FarmTutorialOutbound::resetTutorial(bool colliderActive, bool advance) {
 void FarmTutorialOutbound::hideArrow() {}  // asked at every glide: not worth a line
 void FarmTutorialOutbound::resetArrow() { notYet("farm tutorial arrow placed at the camera's target"); }
 
-void FarmPartsOutbound::checkForShip() { notYet("ship check"); }
 void FarmPartsOutbound::promptButton(const std::string& op) { notYet("farm prompt button " + op); }
 void FarmPartsOutbound::openCurrencyShop(bool coinPage) {
     notYet(std::string("currency shop opened on its ") + (coinPage ? "coin" : "gem") + " page");

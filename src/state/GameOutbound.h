@@ -68,14 +68,13 @@ public:
     virtual void showCallout(const std::string& text);  // the tutorial's speech bubble
 };
 
-// The farm's neighbours not built yet: the ship and the currency shop.
+// The farm's neighbours not built yet: the currency shop.
 class FarmPartsOutbound {
 public:
     virtual ~FarmPartsOutbound() = default;
-    virtual void checkForShip();                            // a later arrival at the farm
     virtual void openCurrencyShop(bool coinPage);           // the coin page, else the gem page
-    // A button of a farm prompt whose behaviour is not built yet (the ship's, the
-    // rating's), by its operation's name.
+    // A button of a farm prompt whose behaviour is not built yet (the rating's), by its
+    // operation's name.
     virtual void promptButton(const std::string& op);
 };
 

@@ -84,6 +84,7 @@ inline constexpr const char* UpgradeFarm_achievement = "UpgradeFarm_achievement"
 inline constexpr const char* serveCustomerFarm_achievement = "serveCustomerFarm_achievement";
 inline constexpr const char* sellInFarm_achievement = "sellInFarm_achievement";
 inline constexpr const char* harvertCrops_achievement = "harvertCrops_achievement";  // crop plots planted
+inline constexpr const char* ShipOrder_achievement = "ShipOrder_achievement";
 
 // Decorations and statues: 1 once bought, by their own key.
 inline constexpr std::array<const char*, 28> decorations = {

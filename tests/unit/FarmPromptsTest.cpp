@@ -5,7 +5,6 @@
 #include "engine/Node.h"
 #include "farm/Farm_UIHandling.h"
 #include "farm/TruckHandling.h"
-#include "state/GameOutbound.h"
 
 using namespace qm;
 
@@ -17,10 +16,6 @@ protected:
 };
 
 namespace {
-struct ButtonRecorder : FarmPartsOutbound {
-    std::vector<std::string> ops;
-    void promptButton(const std::string& op) override { ops.push_back(op); }
-};
 
 struct Part {
     std::string path;  // below "UI Root"
@@ -136,11 +131,9 @@ TEST_F(FarmPromptsTest, TheHubHoldsThemAndTheBackKeyLeavesAnOpenOneBe) {
     EXPECT_TRUE(shown("UI Root/exit_panel"));
 }
 
-// Each button names the operation its part will answer: the truck's buttons reach the truck;
-// the others, until their parts exist, the door through the hub.
+// Each of the truck's buttons names an operation the truck answers (the ship's buttons are
+// checked with the ship).
 TEST_F(FarmPromptsTest, EachButtonCarriesItsOperationAndReachesItsPart) {
-    ButtonRecorder farm;
-    outward.install(&farm);
     enter();
     struct Case {
         std::string button, op;
@@ -150,15 +143,10 @@ TEST_F(FarmPromptsTest, EachButtonCarriesItsOperationAndReachesItsPart) {
         {"Truck_panel/prompt/InstantReach/instantBtn", "InstantProcessTruck"},
         {"FarmStore_panel/prompt/startBtn", "proceedTruck"},
     };
-    std::vector<Case> cases = {
-        {"Ship_panel/prompt/Ship_Farm/sailBtn", "proceedShip"},
-        {"Ship_panel/prompt/InstantReach/instantBtn", "instantShip"},
-    };
     for (int n = 1; n <= 15; ++n) {
         truckCases.push_back({"FarmStore_panel/prompt/storeItem/UIGrid/item" + std::to_string(n), "addItemToTruck"});
         truckCases.push_back({"FarmStore_panel/prompt/truckItem/UIGrid/item" + std::to_string(n), "subItemFromTruck"});
     }
-    for (int k = 1; k <= 3; ++k) cases.push_back({"Ship_panel/prompt/Ship_Farm/box" + std::to_string(k) + "/packBtn", "shipBox"});
     for (auto& c : truckCases) {
         Node* b = at(c.button);
         ASSERT_NE(b, nullptr) << c.button;
@@ -169,17 +157,4 @@ TEST_F(FarmPromptsTest, EachButtonCarriesItsOperationAndReachesItsPart) {
         ASSERT_NE(target->get<TruckHandling>(), nullptr) << c.button;
         EXPECT_NE(target->get<TruckHandling>()->operations().find(c.op), nullptr) << c.op;
     }
-    for (auto& c : cases) {
-        Node* b = at(c.button);
-        ASSERT_NE(b, nullptr) << c.button;
-        ASSERT_TRUE(b->button) << c.button;
-        EXPECT_EQ(b->button->op, c.op) << c.button;
-        const Op* op = Farm_UIHandling::FUM->operations().find(c.op);
-        ASSERT_NE(op, nullptr) << c.op;
-        farm.ops.clear();
-        (*op)(b);
-        EXPECT_EQ(farm.ops, std::vector<std::string>{c.op}) << c.button;
-    }
-    eng.reset();
-    outward.install(static_cast<FarmPartsOutbound*>(nullptr));
 }
