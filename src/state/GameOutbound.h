@@ -73,7 +73,7 @@ class FarmPartsOutbound {
 public:
     virtual ~FarmPartsOutbound() = default;
     virtual void openCurrencyShop(bool coinPage);           // the coin page, else the gem page
-    // A button of a farm prompt whose behaviour is not built yet (the rating's), by its
+    // A button of a farm prompt whose behaviour is not built yet (the cloud save's), by its
     // operation's name.
     virtual void promptButton(const std::string& op);
 };

@@ -44,6 +44,10 @@ protected:
         FarmFixture::SetUp();
         outward.install(&services);
         store.setText("levelDetail", openLevels(26));
+        // The announcements of what these levels opened were read before.
+        for (int counter : {4, 2, 8, 11, 5, 3, 9, 12}) store.setInt("counter" + std::to_string(counter) + "_Bought", 1);
+        store.setInt("isShipTutorial", 1);
+        store.setInt("isCustomerTut", 1);
         store.setInt("FarmStoreLimit", 100);
         std::vector<int> units(15, 0);
         units[kApple - 1] = 5;
