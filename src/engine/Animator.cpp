@@ -28,7 +28,7 @@ bool AnimationLibrary::loadText(const std::string& text, std::string* error) {
     }
     // Every problem is listed; a clips file with any is not taken (the clips stay as they were).
     std::vector<std::string> problems;
-    std::map<std::string, AnimClip> clips;
+    std::unordered_map<std::string, AnimClip> clips;
     for (auto& [name, def] : doc.items()) {
         DataReader read(&problems, "anims.json: clip " + name);
         if (!def.is_object()) {
@@ -61,6 +61,9 @@ bool AnimationLibrary::loadText(const std::string& text, std::string* error) {
                 opt("y", key.y);
                 opt("alpha", key.alpha);
                 opt("rot", key.rot);
+                const std::optional<float>* values[] = {&key.scale, &key.sx, &key.sy, &key.x, &key.y, &key.alpha, &key.rot};
+                for (unsigned b = 0; b < 7; ++b)
+                    if (values[b]->has_value()) clip.animated |= 1u << b;
                 clip.keys.push_back(key);
             }
         }
@@ -87,6 +90,7 @@ const AnimClip* AnimationLibrary::find(const std::string& name) const {
 std::vector<std::string> AnimationLibrary::names() const {
     std::vector<std::string> out;
     for (auto& [n, c] : clips_) out.push_back(n);
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -157,30 +161,23 @@ void applyAnimator(Node& node, const AnimationLibrary& lib, float gameDt, float 
             }
         }
     }
-    bool f = false;
     // Only what the clip animates is written, so game code may still move the node.
     Transform t = node.transform;
     float alpha = node.alpha;
-    float v = sample(*clip, a.time, &AnimKey::scale, f);
-    if (f) t.scale = {a.baseScale.x * v, a.baseScale.y * v, a.baseScale.z};
-    f = false;
-    v = sample(*clip, a.time, &AnimKey::sx, f);
-    if (f) t.scale.x = a.baseScale.x * v;
-    f = false;
-    v = sample(*clip, a.time, &AnimKey::sy, f);
-    if (f) t.scale.y = a.baseScale.y * v;
-    f = false;
-    v = sample(*clip, a.time, &AnimKey::x, f);
-    if (f) t.pos.x = a.basePos.x + v;
-    f = false;
-    v = sample(*clip, a.time, &AnimKey::y, f);
-    if (f) t.pos.y = a.basePos.y + v;
-    f = false;
-    v = sample(*clip, a.time, &AnimKey::rot, f);
-    if (f) t.rot = a.baseRot + v;
-    f = false;
-    v = sample(*clip, a.time, &AnimKey::alpha, f);
-    if (f) alpha = a.baseAlpha * v;
+    auto value = [&](unsigned bit, std::optional<float> AnimKey::*field, float& v) {
+        if (!(clip->animated & (1u << bit))) return false;
+        bool f = false;
+        v = sample(*clip, a.time, field, f);
+        return f;
+    };
+    float v = 0;
+    if (value(0, &AnimKey::scale, v)) t.scale = {a.baseScale.x * v, a.baseScale.y * v, a.baseScale.z};
+    if (value(1, &AnimKey::sx, v)) t.scale.x = a.baseScale.x * v;
+    if (value(2, &AnimKey::sy, v)) t.scale.y = a.baseScale.y * v;
+    if (value(3, &AnimKey::x, v)) t.pos.x = a.basePos.x + v;
+    if (value(4, &AnimKey::y, v)) t.pos.y = a.basePos.y + v;
+    if (value(6, &AnimKey::rot, v)) t.rot = a.baseRot + v;
+    if (value(5, &AnimKey::alpha, v)) alpha = a.baseAlpha * v;
     node.transform = t;
     node.alpha = alpha;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct AnimClip {
     bool loop = false;
     bool unscaled = false;  // runs on real time (prompts animate while the game is paused)
     std::vector<AnimKey> keys;
+    // Which values any key sets (bits in AnimKey order: scale, sx, sy, x, y, alpha, rot).
+    unsigned animated = 0;
 };
 
 // Clips from assets/anims.json. A clip's values are relative to the node's own transform:
@@ -31,7 +34,7 @@ public:
     std::vector<std::string> names() const;
 
 private:
-    std::map<std::string, AnimClip> clips_;
+    std::unordered_map<std::string, AnimClip> clips_;  // looked up by every playing node each tick
 };
 
 // Plays a state on a node (the animator's state map names the clip, else the state is the
