@@ -44,8 +44,10 @@ public:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update(float /*dt*/) {}
-    virtual void lateUpdate(float /*dt*/) {}
+    // The base versions only note that this component has none, so the tick stops visiting it
+    // once it has started (an override never calls them).
+    virtual void update(float /*dt*/) { noUpdate_ = true; }
+    virtual void lateUpdate(float /*dt*/) { noLateUpdate_ = true; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onApplicationFocus(bool /*focus*/) {}
@@ -99,6 +101,10 @@ private:
     bool destroyed_ = false;
     bool ownEnabled_ = false;  // last onEnable/onDisable delivered
     bool opsBuilt_ = false;
+    // The tick's list: creation order (the order the tick visits in), and whether it is listed.
+    unsigned long long seq_ = 0;
+    bool ticking_ = false;
+    bool noUpdate_ = false, noLateUpdate_ = false;
     Ops ops_;
 };
 

@@ -45,6 +45,7 @@ Engine::~Engine() {
     for (auto& r : persistentRoots_) teardown(r.get());
     scheduler_.clear();
     comps_.clear();
+    tickers_.clear();
     sceneRoots_.clear();
     persistentRoots_.clear();
     graveyard_.clear();
@@ -105,7 +106,10 @@ Component* Engine::attach(Node* node, std::unique_ptr<Component> c, const std::s
     const json& values = fields ? *fields : empty;
     Fields load(Fields::Mode::Load, values, *raw, *this, problems);
     raw->describe(load);
+    raw->seq_ = nextSeq_++;
     comps_.push_back(raw);
+    tickers_.push_back(raw);  // the newest comes last: the list stays in creation order
+    raw->ticking_ = true;
     if (!building_) {
         Fields resolve(Fields::Mode::Resolve, values, *raw, *this, nullptr);
         raw->describe(resolve);
@@ -293,6 +297,8 @@ void Engine::discard(Made& made, std::vector<std::unique_ptr<Node>>& roots) {
     // Never awoken: nothing to tell them, only to drop them.
     for (auto& [c, values] : made) c->destroyed_ = true;
     comps_.erase(std::remove_if(comps_.begin(), comps_.end(), [](Component* c) { return c->destroyed_; }), comps_.end());
+    tickers_.erase(std::remove_if(tickers_.begin(), tickers_.end(), [](Component* c) { return c->destroyed_; }),
+                   tickers_.end());
     roots.clear();
 }
 
@@ -374,6 +380,8 @@ void Engine::collectGarbage() {
     animated_.erase(std::remove_if(animated_.begin(), animated_.end(), [](Node* n) { return n->destroyed(); }),
                     animated_.end());
     comps_.erase(std::remove_if(comps_.begin(), comps_.end(), [](Component* c) { return c->destroyed_; }), comps_.end());
+    tickers_.erase(std::remove_if(tickers_.begin(), tickers_.end(), [](Component* c) { return c->destroyed_; }),
+                   tickers_.end());
     for (Node* n : doomed_) {
         if (n->parent_) {
             if (auto owned = n->parent_->detach(n)) graveyard_.push_back(std::move(owned));
@@ -465,6 +473,9 @@ bool Engine::loadSceneNow(const std::string& name) {
 void Engine::loadScene(const std::string& name) { pendingScene_ = name; }
 
 void Engine::nodeActivityChanged(Node* node, bool nowActive) {
+    if (nowActive)
+        for (auto& c : node->components_)
+            if (!c->ticking_ && !c->destroyed_ && !(c->started_ && c->noUpdate_ && c->noLateUpdate_)) listTicker(c.get());
     if (building_) return;
     for (size_t i = 0; i < node->components_.size(); ++i) {
         Component* c = node->components_[i].get();
@@ -498,6 +509,48 @@ bool Engine::hasSequence(const Component* owner, const std::string& name) const 
 
 // The tick
 
+void Engine::listTicker(Component* c) {
+    auto at = std::lower_bound(tickers_.begin(), tickers_.end(), c->seq_,
+                               [](const Component* a, unsigned long long seq) { return a->seq_ < seq; });
+    tickers_.insert(at, c);
+    c->ticking_ = true;
+    ++tickersGen_;
+}
+
+void Engine::pruneTickers() {
+    auto idle = [this](Component* c) {
+        if (c->destroyed_) return true;
+        if (!c->awoken_) return false;
+        if (c->started_ && c->noUpdate_ && c->noLateUpdate_) return true;
+        // Only a node of this engine is sure to say when it is shown again.
+        return c->node_->engine_ == this && !c->node_->activeInHierarchy();
+    };
+    auto keep = tickers_.begin();
+    for (Component* c : tickers_) {
+        if (idle(c)) c->ticking_ = false;
+        else *keep++ = c;
+    }
+    tickers_.erase(keep, tickers_.end());
+}
+
+// Visits the listed components made before this pass began, in creation order, as a walk over
+// every component would: one shown during the pass is visited if it comes later.
+template <class Fn> void Engine::forEachTicker(Fn&& fn) {
+    const unsigned long long limit = nextSeq_;
+    for (size_t i = 0; i < tickers_.size(); ++i) {
+        Component* c = tickers_[i];
+        if (c->seq_ >= limit) break;
+        const unsigned long long gen = tickersGen_;
+        fn(c);
+        if (gen == tickersGen_) continue;
+        // Entries came in before or after c: carry on right after it.
+        i = size_t(std::lower_bound(tickers_.begin(), tickers_.end(), c->seq_,
+                                    [](const Component* a, unsigned long long seq) { return a->seq_ < seq; }) -
+                   tickers_.begin());
+        if (i == tickers_.size() || tickers_[i] != c) --i;  // c itself gone: the next one is at i
+    }
+}
+
 void Engine::tick() {
     inTick_ = true;
     ++now_.frame;
@@ -508,27 +561,23 @@ void Engine::tick() {
 
     dispatchInput();
 
-    size_t n = comps_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = comps_[i];
-        if (c->destroyed_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+    forEachTicker([this](Component* c) {
+        if (c->destroyed_ || !c->awoken_ || !c->isActiveAndEnabled()) return;
         if (!c->started_) {
             c->started_ = true;
             c->start();
-            if (c->destroyed_ || !c->isActiveAndEnabled()) continue;
+            if (c->destroyed_ || !c->isActiveAndEnabled()) return;
         }
         c->update(dt_);
-    }
+    });
 
     scheduler_.fireTimers();
 
     scheduler_.runSequences();
 
-    n = comps_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = comps_[i];
+    forEachTicker([this](Component* c) {
         if (!c->destroyed_ && c->started_ && c->isActiveAndEnabled()) c->lateUpdate(dt_);
-    }
+    });
 
     for (size_t i = 0; i < animated_.size(); ++i) {
         Node* nd = animated_[i];
@@ -536,6 +585,7 @@ void Engine::tick() {
     }
 
     if (tickListener_) tickListener_();
+    pruneTickers();
     collectGarbage();
     inTick_ = false;
     if (!pendingScene_.empty()) {

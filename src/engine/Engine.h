@@ -155,6 +155,12 @@ private:
     void click(Node* buttonNode);
     void validateNode(Node* n, std::vector<std::string>& problems);
     void startAnimators(Node* n);
+    // The tick visits only the components that may still start, update or lateUpdate (tickers_,
+    // in creation order): a component leaves when it is destroyed, when its node is inactive
+    // (it comes back when the node is shown) or once it has started without either update.
+    void listTicker(Component* c);
+    void pruneTickers();
+    template <class Fn> void forEachTicker(Fn&& fn);
 
     std::string assetDir_;
     ComponentRegistry registry_;
@@ -167,6 +173,9 @@ private:
     std::string sceneName_, pendingScene_;
     unsigned long long sceneLoads_ = 0;
     std::vector<Component*> comps_;
+    std::vector<Component*> tickers_;
+    unsigned long long nextSeq_ = 0;
+    unsigned long long tickersGen_ = 0;  // bumped when tickers_ gains an entry
     SchedulerClock now_;
     Scheduler scheduler_{now_};
     std::vector<Node*> doomed_;
