@@ -83,6 +83,7 @@ void Engine::dontDestroyOnLoad(Node* root) {
 }
 
 void Engine::nodeAttached(Node* node) {
+    treeChanged();
     node->engine_ = this;
     for (auto& c : node->components_) c->engine_ = this;
     for (auto& ch : node->children_) nodeAttached(ch.get());
@@ -350,6 +351,7 @@ std::vector<std::string> Engine::sceneNames() const {
 void Engine::teardown(Node* node) {
     if (node->destroyed_) return;
     node->destroyed_ = true;
+    treeChanged();
     for (auto& c : node->components_) {
         if (c->destroyed_) continue;
         if (c->ownEnabled_) {
@@ -473,6 +475,7 @@ bool Engine::loadSceneNow(const std::string& name) {
 void Engine::loadScene(const std::string& name) { pendingScene_ = name; }
 
 void Engine::nodeActivityChanged(Node* node, bool nowActive) {
+    treeChanged();
     if (nowActive)
         for (auto& c : node->components_)
             if (!c->ticking_ && !c->destroyed_ && !(c->started_ && c->noUpdate_ && c->noLateUpdate_)) listTicker(c.get());
@@ -611,32 +614,53 @@ void Engine::backKey() {
 // Input
 
 std::vector<Node*> Engine::drawList(bool ui) const {
-    struct Item {
-        Node* n;
-        int layer, order;
-        size_t seq;
-    };
-    std::vector<Item> items;
-    std::vector<Node*> stack;
-    auto rs = roots();
-    for (auto it = rs.rbegin(); it != rs.rend(); ++it)
-        if ((*it)->activeInHierarchy() && isUIRoot(**it) == ui) stack.push_back(*it);
-    while (!stack.empty()) {
-        Node* n = stack.back();
-        stack.pop_back();
-        items.push_back({n, layerRank(n->layer), n->order, items.size()});
-        auto& ch = n->children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it)
-            if ((*it)->activeSelf() && !(*it)->destroyed()) stack.push_back(it->get());
+    DrawCache& dc = drawCache_[ui ? 1 : 0];
+    drawRoots_.clear();
+    for (auto* list : {&sceneRoots_, &persistentRoots_})
+        for (auto& r : *list)
+            if (!r->destroyed() && r->activeInHierarchy() && isUIRoot(*r) == ui) drawRoots_.push_back(r.get());
+    bool resort = false;
+    if (dc.gen != treeGen_ || dc.roots != drawRoots_) {
+        dc.gen = treeGen_;
+        dc.roots = drawRoots_;
+        dc.nodes.clear();
+        std::vector<Node*> stack(drawRoots_.rbegin(), drawRoots_.rend());
+        while (!stack.empty()) {
+            Node* n = stack.back();
+            stack.pop_back();
+            dc.nodes.push_back(n);
+            auto& ch = n->children();
+            for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+                if ((*it)->activeSelf() && !(*it)->destroyed()) stack.push_back(it->get());
+        }
+        dc.layers.assign(dc.nodes.size(), {});
+        dc.orders.assign(dc.nodes.size(), 0);
+        resort = true;
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        return a.order < b.order;
-    });
-    std::vector<Node*> out;
-    out.reserve(items.size());
-    for (auto& i : items) out.push_back(i.n);
-    return out;
+    for (size_t i = 0; i < dc.nodes.size(); ++i) {
+        const Node* n = dc.nodes[i];
+        if (n->order != dc.orders[i] || n->layer != dc.layers[i]) {
+            dc.orders[i] = n->order;
+            dc.layers[i] = n->layer;
+            resort = true;
+        }
+    }
+    if (resort) {
+        struct Item {
+            int layer, order;
+            size_t seq;
+        };
+        std::vector<Item> items;
+        items.reserve(dc.nodes.size());
+        for (size_t i = 0; i < dc.nodes.size(); ++i) items.push_back({layerRank(dc.layers[i]), dc.orders[i], i});
+        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            if (a.layer != b.layer) return a.layer < b.layer;
+            return a.order < b.order;
+        });
+        dc.sorted.clear();
+        for (auto& i : items) dc.sorted.push_back(dc.nodes[i.seq]);
+    }
+    return dc.sorted;
 }
 
 static bool containsPoint(const Node* n, Vec2 p) {

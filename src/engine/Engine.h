@@ -126,6 +126,8 @@ public:
     // Node plumbing (used by Node)
     void nodeActivityChanged(Node* node, bool nowActive);
     void nodeAttached(Node* node);
+    // A child added or removed, a node shown, hidden or destroyed: the draw lists are built again.
+    void treeChanged() { ++treeGen_; }
 
     bool building() const { return building_ > 0; }
     // Nodes whose animator plays a clip; only these are visited by the tick's animation step.
@@ -176,6 +178,17 @@ private:
     std::vector<Component*> tickers_;
     unsigned long long nextSeq_ = 0;
     unsigned long long tickersGen_ = 0;  // bumped when tickers_ gains an entry
+    // Draw lists by side (world, UI), rebuilt when the tree changed and sorted again when a
+    // layer or an order changed since.
+    struct DrawCache {
+        unsigned long long gen = ~0ull;
+        std::vector<Node*> roots, nodes, sorted;  // nodes: scene order
+        std::vector<std::string> layers;
+        std::vector<int> orders;
+    };
+    mutable DrawCache drawCache_[2];
+    mutable std::vector<Node*> drawRoots_;
+    unsigned long long treeGen_ = 0;
     SchedulerClock now_;
     Scheduler scheduler_{now_};
     std::vector<Node*> doomed_;

@@ -49,6 +49,7 @@ std::unique_ptr<Node> Node::detach(Node* child) {
         if (it->get() == child) {
             auto out = std::move(*it);
             children_.erase(it);
+            if (engine_) engine_->treeChanged();
             out->parent_ = nullptr;
             return out;
         }
@@ -116,6 +117,7 @@ std::string Node::path() const {
 void Node::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    if (engine_) engine_->treeChanged();
     refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 

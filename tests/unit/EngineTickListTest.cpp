@@ -1,5 +1,5 @@
 // The tick visits components in creation order whatever was shown, hidden, made or destroyed
-// before.
+// before, and the draw lists follow every change of the tree, a layer or an order.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -122,6 +122,47 @@ TEST_F(EngineTickListTest, AComponentWithoutUpdatesStartsWhenItsPanelOpensLongAf
     seen = tick();
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "start-only:start"), 0);  // once only
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "late-only:late"), 1);
+}
+
+TEST_F(EngineTickListTest, DrawListFollowsTheTreeLayersAndOrders) {
+    assets.scene("draw", R"({"roots": [
+      {"name": "World", "children": [
+        {"name": "a", "sprite": {"shape": "rect"}},
+        {"name": "b", "order": 2, "sprite": {"shape": "rect"}},
+        {"name": "c", "layer": "Background", "sprite": {"shape": "rect"}, "children": [{"name": "c1"}]}
+      ]},
+      {"name": "UI Root", "children": [{"name": "u"}]}
+    ]})");
+    ASSERT_TRUE(eng->loadSceneNow("draw"));
+    auto names = [&](bool ui) {
+        List out;
+        for (Node* n : eng->drawList(ui)) out.push_back(n->name);
+        return out;
+    };
+    Node* world = eng->find("World");
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        List world, ui;
+    } cases[] = {
+        {"as loaded", [] {}, {"c", "World", "a", "c1", "b"}, {"UI Root", "u"}},
+        {"an order lowered", [&] { eng->find("World/b")->order = -1; }, {"c", "b", "World", "a", "c1"}, {"UI Root", "u"}},
+        {"a layer changed", [&] { eng->find("World/a")->layer = "UI"; }, {"c", "b", "World", "c1", "a"}, {"UI Root", "u"}},
+        {"a parent hidden", [&] { eng->find("World/c")->setActive(false); }, {"b", "World", "a"}, {"UI Root", "u"}},
+        {"shown again", [&] { eng->find("World/c")->setActive(true); }, {"c", "b", "World", "c1", "a"}, {"UI Root", "u"}},
+        {"a child made", [&] { eng->createNode("d", world); }, {"c", "b", "World", "c1", "d", "a"}, {"UI Root", "u"}},
+        {"a child moved", [&] { eng->find("UI Root/u")->addChild(world->detach(eng->find("World/d"))); },
+         {"c", "b", "World", "c1", "a"}, {"UI Root", "u", "d"}},
+        {"a node destroyed", [&] { eng->destroy(eng->find("World/c")); }, {"b", "World", "a"}, {"UI Root", "u", "d"}},
+        {"a root made", [&] { eng->createNode("Late")->order = -5; }, {"Late", "b", "World", "a"}, {"UI Root", "u", "d"}},
+        {"the UI hidden", [&] { eng->find("UI Root")->setActive(false); }, {"Late", "b", "World", "a"}, {}},
+    };
+    for (auto& c : cases) {
+        c.apply();
+        EXPECT_EQ(names(false), c.world) << c.change;
+        EXPECT_EQ(names(true), c.ui) << c.change;
+        EXPECT_EQ(names(false), c.world) << c.change << " (asked again)";
+    }
 }
 
 } // namespace
