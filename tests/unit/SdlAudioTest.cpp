@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 
 #include "engine/AssetDb.h"
@@ -54,6 +58,25 @@ TEST_F(SdlAudioTest, PlaysEffectsOnTwoChannelsAndMutesMusic) {
     auto played = audio->takePlayed();
     std::vector<std::string> want = {"levelcompleteSound", "levelFailSound", "muted:farmMusic", "farmMusic"};
     EXPECT_EQ(played, want);
+}
+
+// The sounds are made on a thread of their own: a tune asked for before it exists starts by
+// itself once made, and one the table lacks is only logged.
+TEST_F(SdlAudioTest, MusicAskedForBeforeItIsMadeStartsOnceMade) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string err;
+    auto audio = SdlAudio::open(assets, &err);
+    if (!audio) GTEST_SKIP() << "no dummy audio driver: " << err;
+    audio->playMusic("farmMusic", true);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Mix_Playing(-1) == 0 && std::chrono::steady_clock::now() < until) {
+        audio->advance(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(Mix_Playing(-1), 0) << "the tune never started";
+    audio->playMusic("noSuchTune", true);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(audio->currentMusic(), "noSuchTune");
 }
 
 } // namespace

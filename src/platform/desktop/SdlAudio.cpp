@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 
@@ -15,7 +16,7 @@ namespace qm {
 
 namespace {
 constexpr int kRate = 44100;
-constexpr int kChannels = 2;
+constexpr int kChannels = 1;
 constexpr int kChunkSize = 1024;
 // Mixer channels: 0 is effect channel 0, 1..kPool are effect channel 1, then the music.
 constexpr int kPool = 6;
@@ -46,19 +47,20 @@ std::unique_ptr<AudioOut> SdlAudio::open(const AssetDb& assets, std::string* err
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no audio: ") + SDL_GetError());
     // No format changes allowed: SDL converts, so the synthesised PCM always matches the device.
     if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, kChunkSize, nullptr, 0) != 0) {
-        std::string why = std::string("no audio device: ") + Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return fail(why);
+        // The subsystem stays up: shutting it down again stalls the start, and SDL_Quit ends it.
+        return fail(std::string("no audio device: ") + Mix_GetError());
     }
     Mix_AllocateChannels(kMixChannels);
     Mix_GroupChannels(1, kPool, kPoolTag);
     std::unique_ptr<SdlAudio> audio(new SdlAudio());
-    std::string why;
-    if (!audio->build(assets, kRate, kChannels, &why)) return fail(why);  // the destructor closes the device
+    SdlAudio* raw = audio.get();
+    audio->worker_ = std::thread([raw, table = assets.soundTable()] { raw->synthesise(table, kRate, kChannels); });
     return audio;
 }
 
 SdlAudio::~SdlAudio() {
+    stop_ = true;
+    if (worker_.joinable()) worker_.join();
     Mix_HaltChannel(-1);
     for (auto& [name, s] : sounds_)
         if (s.chunk) Mix_FreeChunk(s.chunk);
@@ -66,35 +68,66 @@ SdlAudio::~SdlAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlAudio::build(const AssetDb& assets, int rate, int channels, std::string* error) {
-    for (auto& [name, def] : assets.soundTable().items()) {
-        std::string why;
-        std::vector<float> mono;
-        if (def.contains("synth")) {
-            auto p = synth::effectFromJson(def["synth"], &why);
-            if (p) mono = synth::renderEffect(*p, rate);
-        } else if (def.contains("tune")) {
-            auto t = synth::tuneFromJson(def["tune"], &why);
-            if (t) mono = synth::renderTune(*t, rate);
-        } else {
-            why = "no synth or tune parameters";
+// The worker: pure synthesis, nothing of SDL's. Effects go first, as a tap needs them soonest.
+void SdlAudio::synthesise(nlohmann::json table, int rate, int channels) {
+    for (bool effects : {true, false}) {
+        for (auto& [name, def] : table.items()) {
+            if (stop_) return;
+            bool isEffect = !def.contains("tune");
+            if (isEffect != effects) continue;
+            Made m{name, {}, {}};
+            std::vector<float> mono;
+            if (def.contains("synth")) {
+                auto p = synth::effectFromJson(def["synth"], &m.why);
+                if (p) mono = synth::renderEffect(*p, rate);
+            } else if (def.contains("tune")) {
+                auto t = synth::tuneFromJson(def["tune"], &m.why);
+                if (t) mono = synth::renderTune(*t, rate);
+            } else {
+                m.why = "no synth or tune parameters";
+            }
+            if (!mono.empty()) m.pcm = synth::toPcm16(mono, channels);
+            std::lock_guard<std::mutex> lock(mu_);
+            made_.push_back(std::move(m));
         }
-        if (mono.empty()) {
+        std::lock_guard<std::mutex> lock(mu_);
+        (effects ? effectsMade_ : allMade_) = true;
+        cv_.notify_all();
+    }
+}
+
+void SdlAudio::install() {
+    std::vector<Made> ready;
+    bool all = false;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        ready.swap(made_);
+        all = allMade_;
+    }
+    for (Made& m : ready) {
+        if (m.pcm.empty()) {
             // One bad entry costs only its own sound.
-            logWarn("sound " + name + " not made: " + why);
+            logWarn("sound " + m.name + " not made: " + m.why);
             continue;
         }
-        Sound& s = sounds_[name];
-        s.pcm = synth::toPcm16(mono, channels);
+        Sound& s = sounds_[m.name];
+        s.pcm = std::move(m.pcm);
         s.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(s.pcm.data()), Uint32(s.pcm.size() * sizeof(int16_t)));
-        if (!s.chunk) {
-            if (error) *error = "sound " + name + ": " + Mix_GetError();
-            return false;
-        }
+        if (!s.chunk) logWarn("sound " + m.name + ": " + Mix_GetError());
     }
-    logInfo("audio: " + std::to_string(sounds_.size()) + " sounds synthesised");
-    return true;
+    if (musicWaiting_)
+        if (Mix_Chunk* chunk = chunkFor(music_)) startMusic(chunk);
+    if (all && !reported_) {
+        reported_ = true;
+        if (musicWaiting_) {
+            musicWaiting_ = false;
+            logWarn("no sound for music " + music_);
+        }
+        logInfo("audio: " + std::to_string(sounds_.size()) + " sounds synthesised");
+    }
 }
+
+void SdlAudio::advance(double) { install(); }
 
 Mix_Chunk* SdlAudio::chunkFor(const std::string& name) const {
     auto it = sounds_.find(name);
@@ -104,7 +137,16 @@ Mix_Chunk* SdlAudio::chunkFor(const std::string& name) const {
 void SdlAudio::playEffect(int channel, const std::string& event) {
     if (channel < 0 || channel > 1) return;
     recordPlayed(event);
+    install();
     Mix_Chunk* chunk = chunkFor(event);
+    if (!chunk) {
+        // Asked for in the first moments: the effects come first and take little time.
+        std::unique_lock<std::mutex> lock(mu_);
+        bool made = cv_.wait_for(lock, std::chrono::seconds(2), [this] { return effectsMade_; });
+        lock.unlock();
+        if (made) install();
+        chunk = chunkFor(event);
+    }
     if (!chunk) {
         logWarn("no sound for effect " + event);
         return;
@@ -131,17 +173,22 @@ void SdlAudio::playMusic(const std::string& track, bool loop) {
     // A muted track still starts, so unmuting brings it in where it has got to.
     recordPlayed(muted_ ? "muted:" + track : track);
     Mix_HaltChannel(kMusicChannel);
-    Mix_Chunk* chunk = chunkFor(track);
-    if (!chunk) {
-        logWarn("no sound for music " + track);
-        return;
-    }
+    loop_ = loop;
+    musicWaiting_ = false;
+    install();
+    if (Mix_Chunk* chunk = chunkFor(track)) startMusic(chunk);
+    else if (reported_) logWarn("no sound for music " + track);
+    else musicWaiting_ = true;  // still being made: it starts from advance()
+}
+
+void SdlAudio::startMusic(Mix_Chunk* chunk) {
+    musicWaiting_ = false;
     Mix_Volume(kMusicChannel, muted_ ? 0 : kMusicVolume);
-    Mix_PlayChannel(kMusicChannel, chunk, loop ? -1 : 0);
+    Mix_PlayChannel(kMusicChannel, chunk, loop_ ? -1 : 0);
 }
 
 void SdlAudio::setMusicMuted(bool muted) {
-    if (muted_ && !muted && !music_.empty() && Mix_Playing(kMusicChannel)) recordPlayed(music_);
+    if (muted_ && !muted && !music_.empty() && (Mix_Playing(kMusicChannel) || musicWaiting_)) recordPlayed(music_);
     muted_ = muted;
     Mix_Volume(kMusicChannel, muted ? 0 : kMusicVolume);
 }
