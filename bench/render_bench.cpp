@@ -1,7 +1,8 @@
 // Frame time of a market-sized scene (30 counters with their children, 6 walking customers,
-// 40 labels) at 720x1280 through the offscreen software renderer, beside a bare SDL loop that
-// only clears and presents a frame of the same size, so the renderer's own cost shows as the
-// ratio of the two medians.
+// 40 labels) at 720x1280 through the offscreen software renderer, beside two floors: a bare SDL
+// loop that only clears and presents a frame of the same size, and, frame by frame in the same
+// loop, the same frame's textures and rectangles replayed with bare SDL calls (floor_ms; the
+// ratio to_floor is the renderer's own cost over what this picture costs any renderer).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "engine/Engine.h"
 #include "render/OffscreenCanvas.h"
 #include "render/Renderer.h"
+#include "FrameReplay.h"
 
 using namespace qm;
 using nlohmann::json;
@@ -122,7 +124,7 @@ void BM_MarketFrame(benchmark::State& state) {
     std::vector<Node*> walkers;
     for (int i = 0; i < 6; ++i) walkers.push_back(eng.find("World/Customers/customer" + std::to_string(i)));
     Node* clock = eng.find("UI Root/remainingTime");
-    std::vector<double> frames;
+    std::vector<double> frames, floors;
     long frame = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -133,9 +135,15 @@ void BM_MarketFrame(benchmark::State& state) {
         renderer.draw(eng);
         SDL_RenderPresent(canvas->renderer());
         frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        auto f0 = std::chrono::steady_clock::now();
+        replayFrame(canvas->renderer(), renderer.lastFrame());
+        SDL_RenderPresent(canvas->renderer());
+        floors.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - f0).count());
         ++frame;
     }
     report(state, frames);
+    state.counters["floor_ms"] = median(floors) * 1e3;
+    state.counters["to_floor"] = median(floors) > 0 ? median(frames) / median(floors) : 0;
     state.counters["labelRasters"] = double(renderer.stats().labelRasters);
     state.counters["partialFrames"] = double(renderer.stats().partialFrames);
 }

@@ -13,7 +13,7 @@ constexpr uint64_t kSettleFrames = 4;      // a size unchanged this long is draw
 constexpr int kRastersPerFrame = 16;       // fresh sizes drawn per frame while nodes resize
 constexpr float kEnoughDetail = 1.5f;      // drawn at most this much larger than its texture
 constexpr uint64_t kTrimEvery = 120, kKeepUnused = 600;
-constexpr size_t kMaxTextureBytes = size_t(256) << 20;
+constexpr size_t kTextureBudget = size_t(64) << 20;
 
 // The size a picture is drawn at: a label's pixel size, a sprite's box.
 std::pair<int, int> sizeOf(const DrawItem& it) {
@@ -34,7 +34,7 @@ Image centred(Image img, int w, int h) {
 
 Renderer::Renderer(SDL_Renderer* target, const std::string& assetDir, const std::string& artDir)
     : target_(target), fonts_(std::make_unique<FontSet>(assetDir)), text_(std::make_unique<TextRaster>(*fonts_)),
-      cache_(target) {
+      cache_(target, kTextureBudget) {
     if (artDir.empty()) return;
     std::string why;
     art_ = ArtAtlas::open(artDir, &why);
@@ -273,23 +273,41 @@ bool Renderer::Placed::samePixels(const Placed& o) const {
     return true;
 }
 
+Renderer::Drawn Renderer::drawnOf(const Placed& p) {
+    Drawn d;
+    d.tex = p.tex->tex;
+    d.src = p.src;
+    d.dst = p.dst;
+    d.alpha = p.alpha;
+    d.blend = !(p.opaque && p.alpha == 255);
+    d.nearest = p.geometry || (p.src.w == p.dst.w && p.src.h == p.dst.h);
+    d.verts = p.geometry ? &p.verts : nullptr;
+    return d;
+}
+
+std::vector<Renderer::Drawn> Renderer::lastFrame() const {
+    std::vector<Drawn> out;
+    out.reserve(last_.size());
+    for (const Placed& p : last_) out.push_back(drawnOf(p));
+    return out;
+}
+
 void Renderer::emit(const Placed& p, const SDL_Rect* area) {
     SDL_Rect clip = area ? *area : SDL_Rect{0, 0, lastSize_[0], lastSize_[1]};
     SDL_Rect vp{viewport_[0], viewport_[1], viewport_[2], viewport_[3]}, both;
     if (!SDL_IntersectRect(&clip, &vp, &both)) return;
     clip = both;
     SDL_RenderSetClipRect(target_, &clip);
-    SDL_Texture* tex = p.tex->tex;
-    SDL_SetTextureAlphaMod(tex, p.alpha);
-    SDL_SetTextureBlendMode(tex, p.opaque && p.alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    bool exact = p.geometry || (p.src.w == p.dst.w && p.src.h == p.dst.h);
-    SDL_SetTextureScaleMode(tex, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    if (p.geometry) {
+    const Drawn d = drawnOf(p);
+    SDL_SetTextureAlphaMod(d.tex, d.alpha);
+    SDL_SetTextureBlendMode(d.tex, d.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(d.tex, d.nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    if (d.verts) {
         std::vector<int> idx;
-        for (size_t i = 1; i + 1 < p.verts.size(); ++i) idx.insert(idx.end(), {0, int(i), int(i + 1)});
-        SDL_RenderGeometry(target_, tex, p.verts.data(), int(p.verts.size()), idx.data(), int(idx.size()));
+        for (size_t i = 1; i + 1 < d.verts->size(); ++i) idx.insert(idx.end(), {0, int(i), int(i + 1)});
+        SDL_RenderGeometry(target_, d.tex, d.verts->data(), int(d.verts->size()), idx.data(), int(idx.size()));
     } else {
-        SDL_RenderCopy(target_, tex, &p.src, &p.dst);
+        SDL_RenderCopy(target_, d.tex, &d.src, &d.dst);
     }
 }
 
@@ -400,7 +418,7 @@ void Renderer::draw(const Engine& engine) {
 
     if (frame_ % kTrimEvery == 0) {
         uint64_t old = frame_ > kKeepUnused ? frame_ - kKeepUnused : 0;
-        cache_.trim(old, kMaxTextureBytes);
+        cache_.trim(old);
         for (auto it = tracks_.begin(); it != tracks_.end();)
             it = it->second.seen < old ? tracks_.erase(it) : std::next(it);
     }

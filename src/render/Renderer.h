@@ -44,6 +44,20 @@ public:
     void setRetained(bool retained) { retained_ = retained; }
     const Stats& stats() const { return stats_; }
     size_t textureCount() const { return cache_.size(); }
+    // The texture memory the cache may keep (pictures past it are let go, least recently used first).
+    void setTextureBudget(size_t bytes) { cache_.setBudget(bytes); }
+    size_t textureBytes() const { return cache_.bytes(); }
+    unsigned long long textureEvictions() const { return cache_.evictions(); }
+    // One picture of the last frame as SDL was asked to draw it, in order; valid until the next
+    // draw. Replayed with bare SDL calls it is what any renderer must pay for the frame (benches).
+    struct Drawn {
+        SDL_Texture* tex = nullptr;
+        SDL_Rect src{}, dst{};
+        Uint8 alpha = 255;
+        bool blend = true, nearest = true;
+        const std::vector<SDL_Vertex>* verts = nullptr;  // a shape drawn as geometry; null for a copy
+    };
+    std::vector<Drawn> lastFrame() const;
     bool hasArt() const { return art_ != nullptr; }
     Color clearColor{0.13f, 0.14f, 0.17f, 1};
 
@@ -70,6 +84,7 @@ private:
     TextureCache::Entry* picture(const DrawItem& item, float& scale, std::string& key);
     TextureCache::Entry* raster(const DrawItem& item, const std::string& key);
     bool place(const DrawItem& item, TextureCache::Entry& tex, float scale, std::string key, Placed& out) const;
+    static Drawn drawnOf(const Placed& p);
     void emit(const Placed& p, const SDL_Rect* area);
     std::vector<SDL_Rect> changedAreas(const std::vector<Placed>& now, int w, int h) const;
 

@@ -1,8 +1,5 @@
 #include "render/TextureCache.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "engine/Log.h"
 
 namespace qm {
@@ -16,6 +13,7 @@ TextureCache::Entry* TextureCache::find(const std::string& key, uint64_t frame) 
     auto it = entries_.find(key);
     if (it == entries_.end()) return nullptr;
     it->second.lastUsed = frame;
+    recent_.splice(recent_.begin(), recent_, it->second.recent);
     return &it->second;
 }
 
@@ -37,7 +35,20 @@ TextureCache::Entry* TextureCache::add(const std::string& key, const Image& img,
         e.opaque = img.opaque();
         bytes_ += size_t(img.w) * size_t(img.h) * 4;
     }
-    return &entries_.emplace(key, e).first->second;
+    recent_.push_front(key);
+    e.recent = recent_.begin();
+    Entry* added = &entries_.emplace(key, e).first->second;
+    fitBudget(frame);
+    return added;
+}
+
+void TextureCache::fitBudget(uint64_t frame) {
+    while (bytes_ > budget_ && !recent_.empty()) {
+        auto it = entries_.find(recent_.back());
+        if (it->second.lastUsed >= frame) break;  // the rest are in this frame
+        drop(it);
+        ++evictions_;
+    }
 }
 
 SDL_Texture* TextureCache::plainTexture(int w, int h, uint32_t argb) const {
@@ -50,22 +61,15 @@ SDL_Texture* TextureCache::plainTexture(int w, int h, uint32_t argb) const {
 void TextureCache::drop(std::unordered_map<std::string, Entry>::iterator it) {
     if (it->second.tex) SDL_DestroyTexture(it->second.tex);
     bytes_ -= size_t(it->second.w) * size_t(it->second.h) * 4;
+    recent_.erase(it->second.recent);
     entries_.erase(it);
 }
 
-void TextureCache::trim(uint64_t olderThan, size_t maxBytes) {
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        auto next = std::next(it);
-        if (it->second.lastUsed < olderThan) drop(it);
-        it = next;
-    }
-    if (bytes_ <= maxBytes) return;
-    std::vector<std::pair<uint64_t, std::string>> byAge;
-    for (auto& [key, e] : entries_) byAge.emplace_back(e.lastUsed, key);
-    std::sort(byAge.begin(), byAge.end());
-    for (auto& [used, key] : byAge) {
-        if (bytes_ <= maxBytes) break;
-        drop(entries_.find(key));
+void TextureCache::trim(uint64_t olderThan) {
+    while (!recent_.empty()) {
+        auto it = entries_.find(recent_.back());
+        if (it->second.lastUsed >= olderThan) break;
+        drop(it);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <unordered_map>
 
@@ -10,7 +11,8 @@
 namespace qm {
 
 // Textures of drawn shapes, glyphs and labels by what they show, so a picture is drawn once and
-// reused while it stays the same. Pictures unused for a while are let go.
+// reused while it stays the same. Pictures unused for a while are let go, and past a byte budget
+// the least recently used go first; a picture let go is drawn again, the same, when next needed.
 class TextureCache {
 public:
     struct Entry {
@@ -21,29 +23,38 @@ public:
         int px = 0;                                   // labels: the pixel size it was drawn at
         int refW = 0;                                 // labels: the box's width at the reference size
         uint64_t lastUsed = 0;
+        std::list<std::string>::iterator recent;  // its place in the use order
     };
 
-    explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+    explicit TextureCache(SDL_Renderer* renderer, size_t budgetBytes) : renderer_(renderer), budget_(budgetBytes) {}
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
     Entry* find(const std::string& key, uint64_t frame);
     // Uploads a picture; null (logged) when the renderer refuses it. An empty picture is kept
-    // as an entry without a texture, so that it is not drawn again every frame.
+    // as an entry without a texture, so that it is not drawn again every frame. Over the budget,
+    // the least recently used pictures are let go, never one used in this frame (its entry may
+    // still be drawn from): a frame that needs more than the budget holds it until the next.
     Entry* add(const std::string& key, const Image& img, uint64_t frame);
-    // Lets go of pictures not used since `olderThan`, and of the oldest while over `maxBytes`.
-    void trim(uint64_t olderThan, size_t maxBytes);
+    // Lets go of pictures not used since `olderThan`.
+    void trim(uint64_t olderThan);
+    void setBudget(size_t bytes) { budget_ = bytes; }
+    size_t budget() const { return budget_; }
     size_t size() const { return entries_.size(); }
+    unsigned long long evictions() const { return evictions_; }  // let go for the budget
     // A texture of one colour, owned by the caller (not kept in the cache).
     SDL_Texture* plainTexture(int w, int h, uint32_t argb) const;
     size_t bytes() const { return bytes_; }
 
 private:
     void drop(std::unordered_map<std::string, Entry>::iterator it);
+    void fitBudget(uint64_t frame);
     SDL_Renderer* renderer_;
     std::unordered_map<std::string, Entry> entries_;
-    size_t bytes_ = 0;
+    std::list<std::string> recent_;  // keys, the most recently used first
+    size_t bytes_ = 0, budget_;
+    unsigned long long evictions_ = 0;
 };
 
 } // namespace qm
