@@ -1,8 +1,10 @@
 // Start time and peak memory of a market level in a window, drawn with the art set and with
-// the emoji font (`--art emoji`), in one run: each start is a fresh process (this program run
-// again with --child), timed from launch to its first frame on screen; the peak RSS is that
-// process's over its first frame and the two seconds of play after it. Runs alternate between
-// the two, each first in every other pair, so the machine's load falls on both alike.
+// the emoji font (`--art emoji`), beside a bare baseline, in one run: each start is a fresh
+// process (this program run again with --child), timed from launch to its first frame on
+// screen; the peak RSS is that process's over its first frame and the two seconds of play after
+// it. The baseline opens the same window and renderer and only clears and presents (once for
+// its first frame, then for two seconds). Runs rotate through the three, each first in turn, so
+// the machine's load falls on all alike.
 //   start_bench [--runs N] [--level N]
 // Without a display it runs itself under xvfb-run; with neither it says so and stops.
 #include <sys/resource.h>
@@ -46,7 +48,7 @@ double threadCpuMs() {
 // The child: one start of the game in a window; writes "first-frame MS CPU" on fd 1 when the
 // first frame is on screen (the time it took to draw from the started game, and the main
 // thread's CPU time in it), then plays on.
-int child(bool emoji, const std::string& dataDir, int level) {
+int child(const std::string& kind, const std::string& dataDir, int level) {
     Log::setMinLevel(LogLevel::Error);
     std::string why;
     auto ms = [t0 = std::chrono::steady_clock::now()] {
@@ -57,6 +59,23 @@ int child(bool emoji, const std::string& dataDir, int level) {
         std::fprintf(stderr, "start_bench: %s\n", why.c_str());
         return 1;
     }
+    if (kind == "bare") {
+        auto clearAndShow = [&] {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+            }
+            SDL_SetRenderDrawColor(window->sdl(), 33, 36, 43, 255);
+            SDL_RenderClear(window->sdl());
+            SDL_RenderPresent(window->sdl());
+        };
+        double cpu0 = threadCpuMs();
+        clearAndShow();
+        std::printf("first-frame %.3f %.3f\n", ms(), threadCpuMs() - cpu0);
+        std::fflush(stdout);
+        for (int i = 0; i < kPlayFrames; ++i) clearAndShow();
+        return 0;
+    }
+    const bool emoji = kind == "emoji";
     window->setArtDir(emoji ? std::string() : ArtAtlas::buildDir());
     GameOptions opt;
     opt.dataDir = dataDir;
@@ -86,7 +105,7 @@ struct Sample {
 };
 
 // One start in a fresh process on a data folder prepared for the level.
-bool runOnce(const char* self, bool emoji, int level, Sample& out) {
+bool runOnce(const char* self, const char* kind, int level, Sample& out) {
     char tmpl[] = "/tmp/qm-startbench-XXXXXX";
     if (!mkdtemp(tmpl)) return false;
     std::string dir = tmpl, why;
@@ -104,7 +123,7 @@ bool runOnce(const char* self, bool emoji, int level, Sample& out) {
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
-        execl(self, self, "--child", emoji ? "emoji" : "set", dir.c_str(), levelArg.c_str(), static_cast<char*>(nullptr));
+        execl(self, self, "--child", kind, dir.c_str(), levelArg.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -140,7 +159,7 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--child") return child(std::string(argv[2]) == "emoji", argv[3], std::atoi(argv[4]));
+    if (argc == 5 && std::string(argv[1]) == "--child") return child(argv[2], argv[3], std::atoi(argv[4]));
     int runs = 7, level = 10;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string f = argv[i];
@@ -164,26 +183,28 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::vector<double> ms[2], draw[2], cpu[2], kb[2];
+    const char* names[] = {"set", "emoji", "bare"};
+    std::vector<double> ms[3], draw[3], cpu[3], kb[3];
     for (int r = 0; r < runs; ++r)
-        for (int k = 0; k < 2; ++k) {
-            int emoji = (r + k) % 2;  // each goes first in every other pair
+        for (int k = 0; k < 3; ++k) {
+            int kind = (r + k) % 3;  // each goes first in turn
             Sample s;
-            if (!runOnce(self.c_str(), emoji == 1, level, s)) {
-                std::fprintf(stderr, "start_bench: a start with --art %s failed\n", emoji ? "emoji" : "set");
+            if (!runOnce(self.c_str(), names[kind], level, s)) {
+                std::fprintf(stderr, "start_bench: a start (%s) failed\n", names[kind]);
                 return 1;
             }
-            ms[emoji].push_back(s.startMs);
-            draw[emoji].push_back(s.drawMs);
-            cpu[emoji].push_back(s.drawCpuMs);
-            kb[emoji].push_back(double(s.peakKb));
+            ms[kind].push_back(s.startMs);
+            draw[kind].push_back(s.drawMs);
+            cpu[kind].push_back(s.drawCpuMs);
+            kb[kind].push_back(double(s.peakKb));
         }
-    std::printf("market level %d in a window, median of %d starts each\n", level, runs);
-    std::printf("%-8s %18s %16s %20s %14s\n", "art", "start to frame ms", "first frame ms", "its main-thread CPU", "peak RSS MB");
-    const char* names[] = {"set", "emoji"};
-    for (int a = 0; a < 2; ++a)
-        std::printf("%-8s %18.1f %16.1f %20.1f %14.1f\n", names[a], median(ms[a]), median(draw[a]), median(cpu[a]),
-                    median(kb[a]) / 1024.0);
+    std::printf("market level %d in a window, median of %d starts each; bare: the same window and renderer, clear and present only\n",
+                level, runs);
+    std::printf("%-8s %18s %16s %20s %14s %16s %14s\n", "art", "start to frame ms", "first frame ms", "its main-thread CPU",
+                "peak RSS MB", "start / bare", "RSS / bare");
+    for (int a = 0; a < 3; ++a)
+        std::printf("%-8s %18.1f %16.1f %20.1f %14.1f %16.2f %14.2f\n", names[a], median(ms[a]), median(draw[a]),
+                    median(cpu[a]), median(kb[a]) / 1024.0, median(ms[a]) / median(ms[2]), median(kb[a]) / median(kb[2]));
     auto change = [](const std::vector<double>* v) { return (median(v[0]) / median(v[1]) - 1) * 100; };
     std::printf("set against emoji: start %+.1f %%, first frame %+.1f %% (CPU %+.1f %%), peak RSS %+.1f %%\n", change(ms),
                 change(draw), change(cpu), change(kb));

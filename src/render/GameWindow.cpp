@@ -98,10 +98,15 @@ void GameWindow::present(const Engine& engine) {
         setIcon(engine.assetDir());
     }
     renderer_->draw(engine);
+    // The first frame goes up at once; the display's pace holds from the second on.
+    const bool first = !presented_;
+    presented_ = true;
+    if (first && vsync_) SDL_RenderSetVSync(sdl_, 0);
     SDL_RenderPresent(sdl_);
+    if (first && vsync_) SDL_RenderSetVSync(sdl_, 1);
     // Without vsync, hold to about the display's pace rather than spin.
     uint64_t now = SDL_GetTicks64();
-    if (!vsync_ && now - lastPresent_ < 16) SDL_Delay(Uint32(16 - (now - lastPresent_)));
+    if (!vsync_ && !first && now - lastPresent_ < 16) SDL_Delay(Uint32(16 - (now - lastPresent_)));
     lastPresent_ = SDL_GetTicks64();
 }
 

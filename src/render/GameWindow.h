@@ -31,6 +31,8 @@ public:
     // Draws the engine's frame and shows it.
     void present(const Engine& engine);
     bool closed() const { return closed_; }
+    // The window's SDL renderer (the start bench's bare baseline draws with it).
+    SDL_Renderer* sdl() const { return sdl_; }
     // A message box over the window, waiting until the player closes it.
     void showError(const std::string& title, const std::string& message);
     // Between two ticks of a script run: events in, the frame out. After the window closes the
@@ -51,7 +53,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::string artDir_ = ArtAtlas::buildDir();
     PointerInput input_;
-    bool closed_ = false, vsync_ = false;
+    bool closed_ = false, vsync_ = false, presented_ = false;
     uint64_t lastPresent_ = 0;
 };
 
