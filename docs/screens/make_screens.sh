@@ -43,12 +43,13 @@ for scene in "$root"/assets/scenes/*.json; do
     failed=1
   fi
 done
-# The farm map past its story panel: the view it opens on (the camera's largest size, so also
-# fully zoomed out) and the market across the river, brought into view as a tap does.
+# The farm map of a player past its tutorial: the view it opens on (the camera's largest size, so
+# also fully zoomed out) and the market across the river, brought into view as a tap does.
 farm_script="$(mktemp --suffix=.qms)"
 cat > "$farm_script" <<EOS
-tap "UI Root/storyPanel/card/startGame"
-wait 6
+key set isTutorialActive int 0
+restart
+wait 2
 screenshot $here/farm.png
 tap "MarketHandling/counter7"
 wait 0.5

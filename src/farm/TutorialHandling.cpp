@@ -152,8 +152,26 @@ void TutorialHandling::glide(Vec2 to, float speed, Vec3 pointAt) {
     cameraMovement::glideTo(to, speed);
 }
 
+namespace {
+// A feature reports its step before it opens its prompt: the form is chosen again a frame later.
+Task recheckForm(TutorialHandling* th) {
+    co_await nextFrame();
+    th->recheckForm();
+}
+} // namespace
+
+void TutorialHandling::recheckForm() {
+    bool wasCompact = compact_;
+    if (wasCompact == anyPromptOpen()) return;
+    checkTutType();
+    if (compact_) return;
+    show(part("Tut/type1/callout"), true);
+    hideArrow();
+}
+
 void TutorialHandling::showBubble() {
     checkTutType();
+    startSequence("recheckForm", qm::recheckForm(this));
     show(part("Tut"), true);
     if (compact_) return;
     setBlackScreenTrue();

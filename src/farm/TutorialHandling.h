@@ -53,6 +53,7 @@ public:
     void controlCamera(const std::string& objectPath, const std::string& text);
 
     bool compact() const { return compact_; }
+    void recheckForm();
 
 private:
     KeyValueStore* store() const;
