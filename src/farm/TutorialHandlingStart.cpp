@@ -20,7 +20,6 @@
 namespace qm {
 
 namespace {
-constexpr const char* kLevelScreenOwner = "UI Root";
 constexpr const char* kLoadingPanel = "UI Root/loadingScreen_panel";
 constexpr const char* kPlay = "MarketHandling/play";
 constexpr float kFactoryRaise = 3;
