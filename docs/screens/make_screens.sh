@@ -13,6 +13,9 @@ data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 
 page="$here/README.md"
+# The pages below this line are written by hand beside the scripts that take their pictures
+# (docs/screens/*.qms); a rewrite keeps them.
+marker='<!-- Written by hand below: make_screens.sh keeps what follows. -->'
 {
   echo "# Screens"
   echo
@@ -76,5 +79,10 @@ for png in "$here"/emoji/*.png; do
   [[ -e "$png" ]] || continue
   [[ -e "$root/assets/scenes/$(basename "$png" .png).json" ]] || rm -f "$png"
 done
+{
+  echo "$marker"
+  echo
+  [[ -f "$page" ]] && grep -qxF "$marker" "$page" && sed -n "/^${marker//\//\\/}\$/,\$p" "$page" | tail -n +2 | sed '1{/^$/d}'
+} >> "$page.tmp"
 mv "$page.tmp" "$page"
 exit "$failed"
