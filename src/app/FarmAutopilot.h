@@ -1,0 +1,50 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+
+namespace qm {
+
+class Engine;
+class Node;
+
+// Plays the farm as a new player reading the hints would, only through a player's input: taps,
+// drags (one pointer event a tick) and typed text. It starts the story, names the farm, taps
+// whatever the tutorial's bubble asks for (its camera's object, the bubble when it waits for a
+// tap), answers the prompts the steps open, loads the truck and picks the next market level.
+// Call step() after every tick; outside the farm it does nothing.
+class FarmAutopilot {
+public:
+    static constexpr double kTapGap = 1.0;   // seconds between taps
+    static constexpr double kLookGap = 0.1;  // seconds between looks when nothing needed a tap
+    static constexpr const char* kFarmName = "Maple";
+
+    explicit FarmAutopilot(Engine& engine) : engine_(engine) {}
+    void step();
+    int taps() const { return taps_; }
+    const std::string& lastAction() const { return last_; }
+
+private:
+    bool act();
+    bool tap(Node* n, const char* why);
+    bool tapPath(const char* path, const char* why);
+    bool drag(Node* from, Node* to, const char* why);
+    bool handleName();
+    bool handlePrompts();
+    bool loadTruck();
+    bool followTutorial();
+    Node* shown(const char* path) const;
+
+    Engine& engine_;
+    double nextAt_ = 0;
+    int taps_ = 0;
+    std::string last_;
+    size_t loadNext_ = 0;                // the farm store item (index) loaded next
+    bool bubbleTapped_ = false;          // the last look tapped the tutorial's bubble
+    bool typed_ = false;                 // the name is in the open name prompt's field
+    std::string object_;                 // the world object the tutorial last looked at
+    std::vector<PointerEvent> pending_;  // the rest of a drag, one event a tick
+};
+
+} // namespace qm
