@@ -72,6 +72,7 @@ bool Game::start(std::string* error) {
     if (platform_.storePage) engine_->provide<StorePage>(platform_.storePage);
     runOptions_.directScene = !options_.scene.empty();
     runOptions_.level = options_.level;
+    runOptions_.dataDir = options_.dataDir;
     engine_->provide<RunOptions>(&runOptions_);
     engine_->provide<GameOutbound>(platform_.outbound ? platform_.outbound : &ownOutbound_);
     // Class-wide values start afresh with every run, as after a relaunch.

@@ -13,6 +13,7 @@
 #include "progression/LevelsHandling.h"
 #include "progression/rateUs_feedBack.h"
 #include "shell/SoundController.h"
+#include "shell/saveDATA.h"
 #include "state/AlStateKey.h"
 #include "store/MarketStore_Counters.h"
 
@@ -31,6 +32,7 @@ void resetRunStatics(int level) {
     FarmSelection::clear();
     DecorationHandling::decoNo = 0;
     rateUs_feedBack::FeedBack.clear();
+    saveDATA::isSaveDataOnServer = false;
 
     AlStateKey::instance = nullptr;
     SoundController::Static = nullptr;

@@ -21,6 +21,7 @@
 #include "shell/SoundController.h"
 #include "shell/SoundSettings.h"
 #include "shell/dovrel_engine.h"
+#include "shell/saveDATA.h"
 #include "state/GameOutbound.h"
 #include "state/ItemStock.h"
 #include "state/Operation.h"
@@ -89,15 +90,13 @@ void Farm_UIHandling::ops(Ops& o) {
     o.add("privacyPolicyClick", [this](Node*) { privacyPolicyClick(); });
     o.add("cross_Prompt_policy", [this](Node*) { cross_Prompt_policy(); });
     o.add("exitYes", [this](Node*) { exitYes(); });
+    o.add("saveYes", [this](Node*) { saveYes(); });
+    o.add("saveNo", [this](Node*) { saveNo(); });
     o.add("openCurrencyShop", [this](Node*) { outbound(engine()).farmParts().openCurrencyShop(true); });
     for (auto [op, kind] : {std::pair{"Watch_video_home_btn", AdsOutbound::kRewardHomeCoins},
                             {"Watch_video_exit_btn", AdsOutbound::kRewardExitCoins}})
         o.add(op, [this, kind = kind](Node*) { outbound(engine()).ads().requestRewardedVideo(kind); });
     o.add("rateBtn", [this](Node*) { rateBtn(); });
-    // Buttons of prompts whose parts come later (save): until their part is built each button
-    // only says so through the door.
-    for (const char* op : {"saveYes", "saveNo"})
-        o.add(op, [this, op](Node*) { outbound(engine()).farmParts().promptButton(op); });
 }
 
 void Farm_UIHandling::awake() { FUM = this; }
@@ -267,6 +266,24 @@ void Farm_UIHandling::notEnoughtCoinGem(int which) {
 void Farm_UIHandling::rateBtn() {
     if (exit_panel && exit_panel->activeSelf()) exit_panel->setActive(false);
     outbound(engine()).rating().openRatingPrompt();
+}
+
+// The cloud text's prompt: an accepted text opens the farm again on the merged state; a rejected
+// one changes nothing and the prompt goes as after "no", the text still to be offered.
+void Farm_UIHandling::saveYes() {
+    if (!save_panel || save_panel->ignoresClicks) return;
+    SoundController::play("uibuttonClickSound");
+    saveDATA* save = saveDATA::find(engine());
+    if (save && save->acceptCloudText()) return;
+    cameraMovement::isStopCameraFun = false;
+    closePrompt(*this, save_panel);
+}
+
+void Farm_UIHandling::saveNo() {
+    if (!save_panel || save_panel->ignoresClicks) return;
+    cameraMovement::isStopCameraFun = false;
+    closePrompt(*this, save_panel);
+    if (saveDATA* save = saveDATA::find(engine())) save->declineCloudText();
 }
 
 void Farm_UIHandling::exitYes() {

@@ -98,6 +98,8 @@ public:
     void cross_Prompt_policy();
     void exitYes();
     void rateBtn();  // the rating prompt, over the exit prompt's place
+    void saveYes();
+    void saveNo();
     // 1: coins are short (the currency shop opens on its coin page); 2: gems.
     void notEnoughtCoinGem(int which);
 

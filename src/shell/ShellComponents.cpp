@@ -7,6 +7,7 @@
 #include "shell/changeRandomBGSOUND.h"
 #include "shell/dovrel_engine.h"
 #include "shell/particlesortingorder.h"
+#include "shell/saveDATA.h"
 #include "shell/storyHandling.h"
 #include "shell/TextField.h"
 #include "shell/text_layer.h"
@@ -15,6 +16,7 @@ namespace qm {
 
 void registerShellComponents(ComponentRegistry& r) {
     r.add<dovrel_engine>("dovrel_engine");
+    r.add<saveDATA>("saveDATA");
     r.add<SoundController>("SoundController");
     r.add<changeRandomBGSOUND>("changeRandomBGSOUND");
     r.add<MusicOnEnable>("MusicOnEnable");

@@ -101,6 +101,7 @@ public:
     // prompt, the daily reward) installs itself only then: one installed from outside comes first.
     bool standingIn(const RatingOutbound& p) const { return &p == &standInRating_; }
     bool standingIn(const DailyBonusOutbound& p) const { return &p == &standInDailyBonus_; }
+    bool standingIn(const CloudSaveOutbound& p) const { return &p == &standInCloudSave_; }
 
     GameOutbound() = default;
     GameOutbound(const GameOutbound&) = delete;

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace qm {
 
@@ -6,6 +7,7 @@ namespace qm {
 struct RunOptions {
     bool directScene = false;  // opened straight into a scene: no splash, no privacy panel
     int level = 0;             // the level chosen on the command line; 0: none
+    std::string dataDir;       // the data folder; empty: none (the save file is not kept)
 };
 
 } // namespace qm

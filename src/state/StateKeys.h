@@ -72,6 +72,7 @@ inline constexpr const char* isVibration = "isVibration";
 inline constexpr const char* isRateUsDone = "isRateUsDone";
 inline constexpr const char* rateUsCount = "rateUsCount";
 inline constexpr const char* isLoadFromServer = "isLoadFromServer";
+inline constexpr const char* askedForData = "askedForData";
 
 // Leaderboard and achievements.
 inline constexpr const char* leaderBoardScore = "leaderBoardScore";

@@ -66,6 +66,7 @@ protected:
         opt.scene = scene;
         opt.level = level;
         opt.freshRun = freshRun;
+        opt.dataDir = dataDir;
         qm::Platform platform;
         platform.store = &store;
         platform.host = &host;
@@ -137,6 +138,7 @@ protected:
 
     std::string assetDir = QM_SOURCE_DIR "/assets";
     bool freshRun = true;  // boot as a relaunch: the class-wide values start afresh
+    std::string dataDir;   // the data folder (the save file); empty: none
     qm::MemoryStore store;
     qm::ManualClock clock{qm::ticksFromCivil({2026, 3, 1, 9, 0, 0})};
     qm::RecordingHost host{&clock};
