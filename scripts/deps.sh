@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
-  clang libc++-dev libc++abi-dev
+  clang libc++-dev libc++abi-dev libclang-rt-dev  # libclang-rt: libFuzzer and the sanitizers for clang
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libasound2-dev
   libsqlite3-dev nlohmann-json3-dev
   libcurl4-openssl-dev libtomlplusplus-dev  # the feedback mail (SMTP over TLS) and settings.toml
