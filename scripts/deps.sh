@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev
   libcurl4-openssl-dev libtomlplusplus-dev  # the feedback mail (SMTP over TLS) and settings.toml
   python3-aiosmtpd openssl  # the mail test's local SMTP server and its throw-away certificate
+  libcpp-httplib-dev  # the connectivity check's test page
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji
   nodejs npm

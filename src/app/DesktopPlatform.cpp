@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/Log.h"
+#include "platform/desktop/DesktopGameServices.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/DesktopSettings.h"
 #include "platform/desktop/DesktopStorePage.h"
@@ -19,6 +20,7 @@ struct DesktopParts {
     std::unique_ptr<DesktopHost> host;
     std::unique_ptr<MailClient> mail;
     std::unique_ptr<DesktopStorePage> storePage;
+    std::unique_ptr<DesktopGameServices> services;
 };
 
 // Feedback goes to the configured SMTP server; without one, or without its password, it is kept
@@ -35,9 +37,17 @@ std::unique_ptr<MailClient> makeMail(const DesktopSettings& settings, const std:
     logInfo("mail: feedback goes to " + settings.mail->support + " through " + settings.mail->server);
     return std::make_unique<SmtpMail>(*settings.mail, std::move(*password));
 }
+
+// The local player's services, with the achievements the assets configure.
+std::unique_ptr<DesktopGameServices> makeServices(const GameOptions& options, const std::string& settingsFile) {
+    return std::make_unique<DesktopGameServices>(
+        options.dataDir, loadServicesSettings(settingsFile),
+        achievementDefinitionsIn(options.assetDir.empty() ? Game::findAssetDir() : options.assetDir));
+}
 } // namespace
 
-std::optional<Platform> openDesktopPlatform(GameOptions& options, ManualClock& clock, std::string* error) {
+std::optional<Platform> openDesktopPlatform(GameOptions& options, ManualClock& clock, std::string* error,
+                                            GameServices* services) {
     if (options.dataDir.empty()) options.dataDir = Game::defaultDataDir();
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);
@@ -50,9 +60,9 @@ std::optional<Platform> openDesktopPlatform(GameOptions& options, ManualClock& c
     if (!parts->store) return std::nullopt;
     parts->host = DesktopHost::open(*parts->store, options.dataDir, clock, error);
     if (!parts->host) return std::nullopt;
-
-    const DesktopSettings settings =
-        loadDesktopSettings(options.settingsFile.empty() ? defaultSettingsPath() : options.settingsFile);
+    const std::string settingsFile = options.settingsFile.empty() ? defaultSettingsPath() : options.settingsFile;
+    const DesktopSettings settings = loadDesktopSettings(settingsFile);
+    if (!services) parts->services = makeServices(options, settingsFile);
     parts->mail = makeMail(settings, options.dataDir);
     parts->storePage = std::make_unique<DesktopStorePage>(settings.storePage, options.openLinks);
 
@@ -61,6 +71,7 @@ std::optional<Platform> openDesktopPlatform(GameOptions& options, ManualClock& c
     p.host = parts->host.get();
     p.mail = parts->mail.get();
     p.storePage = parts->storePage.get();
+    p.services = services ? services : parts->services.get();
     p.clock = &clock;
     if (options.audioDevice)
         p.makeAudio = [](const AssetDb& assets) {
@@ -75,8 +86,9 @@ std::optional<Platform> openDesktopPlatform(GameOptions& options, ManualClock& c
     return p;
 }
 
-std::unique_ptr<Game> startDesktopGame(GameOptions options, ManualClock& clock, std::string* error) {
-    auto platform = openDesktopPlatform(options, clock, error);
+std::unique_ptr<Game> startDesktopGame(GameOptions options, ManualClock& clock, std::string* error,
+                                       GameServices* services) {
+    auto platform = openDesktopPlatform(options, clock, error, services);
     if (!platform) return nullptr;
     auto game = std::make_unique<Game>(std::move(options), std::move(*platform));
     if (!game->start(error)) return nullptr;

@@ -7,6 +7,8 @@
 #include "engine/Log.h"
 #include "app/RunStatics.h"
 #include "platform/desktop/SoundSynth.h"
+#include "platform/fake/ScriptedGameServices.h"
+#include "progression/AchievementReporter.h"
 #include "platform/fake/SilentAudio.h"
 #include "state/RunOptions.h"
 
@@ -24,6 +26,8 @@ Game::Game(GameOptions options, Platform platform) : options_(std::move(options)
 
 Game::~Game() {
     // Components reach the stores through the engine, so it goes first.
+    GameOutbound& door = platform_.outbound ? *platform_.outbound : ownOutbound_;
+    if (reporter_ && &door.gameServices() == reporter_.get()) door.install(static_cast<GameServicesOutbound*>(nullptr));
     engine_.reset();
 }
 
@@ -74,7 +78,17 @@ bool Game::start(std::string* error) {
     runOptions_.level = options_.level;
     runOptions_.dataDir = options_.dataDir;
     engine_->provide<RunOptions>(&runOptions_);
-    engine_->provide<GameOutbound>(platform_.outbound ? platform_.outbound : &ownOutbound_);
+    GameOutbound& door = platform_.outbound ? *platform_.outbound : ownOutbound_;
+    engine_->provide<GameOutbound>(&door);
+    services_ = platform_.services;
+    if (!services_) {
+        ownServices_ = std::make_unique<ScriptedGameServices>(achievementDefinitionsIn(options_.assetDir));
+        services_ = ownServices_.get();
+    }
+    engine_->provide<GameServices>(services_);
+    // A test that installed its own part keeps it.
+    reporter_ = std::make_unique<AchievementReporter>(*engine_);
+    if (door.standingIn(door.gameServices())) door.install(reporter_.get());
     // Class-wide values start afresh with every run, as after a relaunch.
     if (options_.freshRun) resetRunStatics(options_.level);
 
@@ -105,6 +119,7 @@ bool openSceneDirectly(Engine& engine, const std::string& scene) {
 void Game::tick() {
     platform_.clock->advanceSeconds(Engine::kTick);
     audio_->advance(Engine::kTick);
+    services_->pump();
     engine_->tick();
     for (auto& n : platform_.host->takeDue()) {
         showToast(n.title + n.message);

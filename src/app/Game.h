@@ -8,6 +8,7 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "platform/AudioOut.h"
+#include "platform/GameServices.h"
 #include "platform/HostActivity.h"
 #include "platform/KeyValueStore.h"
 #include "platform/MailClient.h"
@@ -49,6 +50,8 @@ struct Platform {
     // The feedback mail and the store page; null: the game logs that it has none.
     MailClient* mail = nullptr;
     StorePage* storePage = nullptr;
+    // The game services; null: scripted ones in memory, configured from the assets (tools, tests).
+    GameServices* services = nullptr;
     // What answers the game's outbound calls; null: the game's own door, every part a stand-in.
     GameOutbound* outbound = nullptr;
     std::shared_ptr<void> owner;
@@ -75,6 +78,7 @@ public:
     HostActivity& host() { return *platform_.host; }
     AudioOut& audio() { return *audio_; }
     ManualClock& clock() { return *platform_.clock; }
+    GameServices& services() { return *services_; }
     const GameOptions& options() const { return options_; }
 
     // The run-wide overlay that shows host toasts (due notifications).
@@ -91,6 +95,9 @@ private:
     std::unique_ptr<Engine> engine_;
     RunOptions runOptions_;
     GameOutbound ownOutbound_;
+    std::unique_ptr<GameServices> ownServices_;
+    GameServices* services_ = nullptr;
+    std::unique_ptr<GameServicesOutbound> reporter_;
     double toastLeft_ = 0;
     bool toldWritesFail_ = false;
 };

@@ -10,6 +10,8 @@
 #include "market/MarketLevelState.h"
 #include "market/PlayerHandler.h"
 #include "market/market_GameplayHandling.h"
+#include "progression/Achievements.h"
+#include "progression/LeaderboardScreen.h"
 #include "progression/LevelsHandling.h"
 #include "progression/rateUs_feedBack.h"
 #include "shell/SoundController.h"
@@ -39,6 +41,8 @@ void resetRunStatics(int level) {
     Farm_UIHandling::FUM = nullptr;
     TruckHandling::instance = nullptr;
     TutorialHandling::TH = nullptr;
+    Achievements::achievement = nullptr;
+    LeaderboardScreen::instance = nullptr;
     market_GameplayHandling::instance = nullptr;
     CustomerGeneration::instance = nullptr;
     PlayerHandler::instance = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "platform/Notifications.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/StateHelpers.h"
+#include "platform/fake/ScriptedGameServices.h"
 
 namespace qm {
 
@@ -499,11 +501,12 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
     }
     if (cmd == "expect") {
         if (a.size() < 2) {
-            said = "usage: expect key|label|sprite|active|in-view|scene|quit|sound|no-sound|notification ...";
+            said = "usage: expect key|label|sprite|active|in-view|scene|quit|sound|no-sound|notification|achievement ...";
             return Result::Error;
         }
         const std::string& what = a[1];
         if (what == "key") return expectKey(a, said);
+        if (what == "achievement") return expectAchievement(a, said);
         if (what == "label") {
             if (a.size() != 5 || (a[3] != "==" && a[3] != "!=")) {
                 said = "usage: expect label \"PATH\" ==|!= \"TEXT\"";
@@ -616,6 +619,7 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
         said = "unknown expectation " + what;
         return Result::Error;
     }
+    if (cmd == "services") return steerServices(a, said);
     if (cmd == "autoplay") {
         if (!need(2, "autoplay on|off") || (a[1] != "on" && a[1] != "off")) {
             said = "usage: autoplay on|off";
@@ -664,6 +668,86 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
     }
     said = "unknown command " + cmd;
     return Result::Error;
+}
+
+} // namespace qm
+
+namespace qm {
+
+ScriptDriver::Result ScriptDriver::steerServices(const std::vector<std::string>& a, std::string& said) {
+    const char* usage = "usage: services signed-in|signed-out|offline|online | services fail open|read|commit|none | "
+                        "services conflict TEXT | services latency S";
+    ScriptedGameServices* gs = hooks_.services;
+    if (!gs) {
+        said = "this run has no scripted game services";
+        return Result::Error;
+    }
+    const std::string what = a.size() >= 2 ? unmark(a[1]) : std::string();
+    if (a.size() == 2 && (what == "signed-in" || what == "signed-out")) {
+        // Signed out, the player signs in when the game asks.
+        gs->setSignedIn(what == "signed-in");
+        gs->setSignInAnswer(true);
+        return Result::Ok;
+    }
+    if (a.size() == 2 && (what == "offline" || what == "online")) {
+        gs->setOnline(what == "online");
+        return Result::Ok;
+    }
+    if (a.size() == 3 && what == "fail") {
+        static const std::map<std::string, ScriptedGameServices::Fail> kinds = {
+            {"open", ScriptedGameServices::Fail::Open},
+            {"read", ScriptedGameServices::Fail::Read},
+            {"commit", ScriptedGameServices::Fail::Commit},
+            {"none", ScriptedGameServices::Fail::None}};
+        auto it = kinds.find(unmark(a[2]));
+        if (it == kinds.end()) {
+            said = usage;
+            return Result::Error;
+        }
+        gs->setFailing(it->second);
+        return Result::Ok;
+    }
+    if (a.size() == 3 && what == "conflict") {
+        gs->conflictNextOpen(unmark(a[2]));
+        return Result::Ok;
+    }
+    double seconds;
+    if (a.size() == 3 && what == "latency" && parseNumber(a[2], seconds) && seconds >= 0 && seconds <= 3600) {
+        gs->setLatencyPumps(int(std::lround(seconds / Engine::kTick)));
+        return Result::Ok;
+    }
+    said = usage;
+    return Result::Error;
+}
+
+ScriptDriver::Result ScriptDriver::expectAchievement(const std::vector<std::string>& a, std::string& said) {
+    double want;
+    if (a.size() != 5 || !parseNumber(a[4], want)) {
+        said = "usage: expect achievement ID OP N";
+        return Result::Error;
+    }
+    if (!hooks_.services) {
+        said = "this run has no scripted game services";
+        return Result::Error;
+    }
+    const std::string id = unmark(a[2]);
+    const int64_t have = hooks_.services->steps(id);
+    if (have < 0) {
+        said = "no achievement " + id;
+        return Result::Error;
+    }
+    bool known = false;
+    const bool held = compare<double>(double(have), a[3], want, known);
+    if (!known) {
+        said = "unknown comparison " + a[3];
+        return Result::Error;
+    }
+    said = std::to_string(have);
+    if (!held) {
+        said = "expected " + a[3] + " " + a[4] + ", actual " + said;
+        return Result::Failed;
+    }
+    return Result::Ok;
 }
 
 } // namespace qm

@@ -9,6 +9,7 @@ namespace qm {
 
 class Game;
 class Node;
+class ScriptedGameServices;
 
 // Runs a test script against a game, one command a line, one output line per command.
 // Exit 0 when every expectation held, 1 at the first failed one, 2 on a script error.
@@ -19,6 +20,8 @@ public:
         std::function<bool(Game&, const std::string& file, std::string* error)> screenshot;
         std::function<void(Game&)> afterTick;                     // window mode: draw, pump events
         std::function<bool(Game&, bool on, std::string* error)> autoplay;
+        // The game services the run was given, which `services ...` steers; they outlive restarts.
+        ScriptedGameServices* services = nullptr;
     };
 
     ScriptDriver(Hooks hooks, std::ostream& out);
@@ -42,6 +45,8 @@ private:
     Result typeText(const std::string& path, const std::string& text, std::string& said);
     Result expectKey(const std::vector<std::string>& args, std::string& said);
     Result expectSound(const std::string& event, bool played, std::string& said);
+    Result steerServices(const std::vector<std::string>& args, std::string& said);
+    Result expectAchievement(const std::vector<std::string>& args, std::string& said);
 
     Hooks hooks_;
     std::ostream& out_;

@@ -11,10 +11,15 @@
 #include "app/ScriptDriver.h"
 #include "app/Validator.h"
 #include "engine/Log.h"
+#include "platform/fake/ScriptedGameServices.h"
 #include "render/GameWindow.h"
 #include "render/Screenshot.h"
 
 using namespace qm;
+
+namespace {
+constexpr int kScriptedNetworkPumps = 90;  // ticks: 1.5 s
+}
 
 int main(int argc, char** argv) {
     CommandLine cl;
@@ -47,9 +52,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillmead: %s\n", why.c_str());
         if (window) window->showError("Quillmead cannot start", why);
     };
+    // A script steers game services of its own, kept across its restarts; a network answer takes
+    // a second and a half, so a script can act while a report is on its way.
+    std::unique_ptr<ScriptedGameServices> scripted;
+    if (!cl.script.empty()) {
+        scripted = std::make_unique<ScriptedGameServices>(
+            achievementDefinitionsIn(cl.game.assetDir.empty() ? Game::findAssetDir() : cl.game.assetDir));
+        scripted->setLatencyPumps(kScriptedNetworkPumps);
+    }
     auto makeGame = [&]() -> std::unique_ptr<Game> {
         std::string why;
-        auto g = startDesktopGame(cl.game, clock, &why);
+        auto g = startDesktopGame(cl.game, clock, &why, scripted.get());
         if (!g) fatal(why);
         return g;
     };
@@ -102,6 +115,7 @@ int main(int argc, char** argv) {
     if (!cl.script.empty()) {
         ScriptDriver::Hooks hooks;
         hooks.makeGame = makeGame;
+        hooks.services = scripted.get();
         hooks.screenshot = [&artDir](Game& g, const std::string& file, std::string* why) {
             return saveScreenshot(g.engine(), file, why, artDir);
         };

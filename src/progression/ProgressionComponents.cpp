@@ -1,7 +1,9 @@
 #include "progression/ProgressionComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "progression/Achievements.h"
 #include "progression/Dailybonus.h"
+#include "progression/LeaderboardScreen.h"
 #include "progression/LevelsHandling.h"
 #include "progression/RateUsPrompt.h"
 #include "progression/rateUs_feedBack.h"
@@ -13,6 +15,8 @@ void registerProgressionComponents(ComponentRegistry& r) {
     r.add<Dailybonus>("Dailybonus");
     r.add<RateUsPrompt>("RateUsPrompt");
     r.add<rateUs_feedBack>("rateUs_feedBack");
+    r.add<Achievements>("Achievements");
+    r.add<LeaderboardScreen>("LeaderboardScreen");
 }
 
 } // namespace qm

@@ -102,6 +102,7 @@ public:
     bool standingIn(const RatingOutbound& p) const { return &p == &standInRating_; }
     bool standingIn(const DailyBonusOutbound& p) const { return &p == &standInDailyBonus_; }
     bool standingIn(const CloudSaveOutbound& p) const { return &p == &standInCloudSave_; }
+    bool standingIn(const GameServicesOutbound& p) const { return &p == &standInGameServices_; }
 
     GameOutbound() = default;
     GameOutbound(const GameOutbound&) = delete;

@@ -6,6 +6,7 @@ namespace {
 std::string numbered(const char* prefix, int n, const char* suffix) { return prefix + std::to_string(n) + suffix; }
 } // namespace
 
+std::string achievementRoundno(int family) { return numbered("achievement", family, "roundno"); }
 std::string counterBought(int counter) { return numbered("counter", counter, "_Bought"); }
 std::string counterUpgradeNo(int counter) { return numbered("counter", counter, "_upgradeNo"); }
 std::string factoryUpgradeNo(int factory) { return numbered("Factory", factory, "_UpgradeNo"); }

@@ -76,6 +76,7 @@ inline constexpr const char* askedForData = "askedForData";
 
 // Leaderboard and achievements.
 inline constexpr const char* leaderBoardScore = "leaderBoardScore";
+inline constexpr const char* saveString = "saveString";  // the claimed tier names, run together
 inline constexpr const char* winCoins_achievement = "winCoins_achievement";
 inline constexpr const char* sellInMarket_achievement = "sellInMarket_achievement";
 inline constexpr const char* serveCustomerMarket_achievement = "serveCustomerMarket_achievement";
@@ -117,6 +118,7 @@ std::string cropStartedBase(const std::string& kind, int type);
 std::string cropPlotStartedTime(const std::string& kind, int type, int plot);
 std::string farmCustomerStatus(int slot);
 std::string requestingItem(int slot);
+std::string achievementRoundno(int family);  // "achievement3roundno": the family's tier, 4 when done
 
 } // namespace keys
 } // namespace qm
