@@ -162,7 +162,7 @@ Task recheckForm(TutorialHandling* th) {
 
 void TutorialHandling::recheckForm() {
     bool wasCompact = compact_;
-    if (wasCompact == anyPromptOpen()) return;
+    if (wasCompact == wantsCompact()) return;
     checkTutType();
     if (compact_) return;
     show(part("Tut/type1/callout"), true);
@@ -212,6 +212,9 @@ void TutorialHandling::setText(const std::string& text) {
 
 // The bubble's form.
 
+// Step 42 asks for the top bar's truck button: the bar stays and the bubble keeps out of its way.
+bool TutorialHandling::wantsCompact() const { return anyPromptOpen() || (running() && step() == 42); }
+
 bool TutorialHandling::anyPromptOpen() const {
     Farm_UIHandling* hub = Farm_UIHandling::FUM;
     if (hub)
@@ -231,7 +234,7 @@ Vec2 TutorialHandling::compactArrowPlace() const {
 }
 
 void TutorialHandling::checkTutType() {
-    compact_ = anyPromptOpen();
+    compact_ = wantsCompact();
     show(part("Tut/type1"), !compact_);
     show(part("Tut/type2"), compact_);
     placeTapArea();

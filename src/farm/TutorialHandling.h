@@ -70,6 +70,7 @@ private:
     void placeArrow(Vec2 at);
     void placeTapArea();
     bool anyPromptOpen() const;
+    bool wantsCompact() const;
     Vec2 compactArrowPlace() const;
 
     void showLoading();
