@@ -342,6 +342,20 @@ void factoryHandling::CheckTimerFactory() {
     }
 }
 
+// One more unit in the factory: the next one is scheduled, or the factory breaks down. Inside
+// the caller's operation.
+void factoryHandling::writeUnitMade(int quantity, int producedSinceRepair, bool breaks) {
+    KeyValueStore* s = store();
+    s->setInt(keys::factoryCurrentQuantity(factoryNo), quantity);
+    s->setInt(productKey(), producedSinceRepair);
+    if (breaks) {
+        s->setInt(keys::factoryBought(factoryNo), Broken);
+        cancelNotification();
+    } else {
+        scheduleBatch();
+    }
+}
+
 bool factoryHandling::finishUnit() {
     KeyValueStore* s = store();
     if (!s) return false;
@@ -349,16 +363,7 @@ bool factoryHandling::finishUnit() {
     int after = produced() + 1;
     bool broke = breaksDown(after, demageTurnNo, maxQuantity());
     RemainingTime_temp = 0;
-    bool saved = s->canWrite() && withinOperation(engine(), [&] {
-        s->setInt(keys::factoryCurrentQuantity(factoryNo), q);
-        s->setInt(productKey(), after);
-        if (broke) {
-            s->setInt(keys::factoryBought(factoryNo), Broken);
-            cancelNotification();
-        } else {
-            scheduleBatch();
-        }
-    });
+    bool saved = s->canWrite() && withinOperation(engine(), [&] { writeUnitMade(q, after, broke); });
     if (!saved) return false;
     refreshQuantity();
     unitFinishedLooks(broke);

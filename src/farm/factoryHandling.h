@@ -93,6 +93,7 @@ private:
     // One unit (or more) finished: the counts grow; the factory breaks past its turns, else the
     // rest of the batch is scheduled. False when it could not be saved.
     bool finishUnit();
+    void writeUnitMade(int quantity, int producedSinceRepair, bool breaks);
     void unitFinishedLooks(bool broke);
     void repairFinished();
 

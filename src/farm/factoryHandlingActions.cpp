@@ -195,14 +195,7 @@ void factoryHandling::instantMake() {
     bool saved = s->canWrite() && withinOperation(engine(), [&] {
         s->setInt(keys::Total_gem, gems - price);
         if (st == Working) {
-            s->setInt(keys::factoryCurrentQuantity(factoryNo), q);
-            s->setInt(productKey(), after);
-            if (broke) {
-                s->setInt(keys::factoryBought(factoryNo), Broken);
-                cancelNotification();
-            } else {
-                scheduleBatch();
-            }
+            writeUnitMade(q, after, broke);
         } else {
             s->setInt(keys::factoryBought(factoryNo), Working);
             scheduleBatch();
