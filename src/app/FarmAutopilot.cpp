@@ -53,13 +53,7 @@ Node* FarmAutopilot::shown(const char* path) const {
     return n;
 }
 
-bool FarmAutopilot::tap(Node* n, const char* why) {
-    std::string reason;
-    if (!n || !tapNode(engine_, n, &reason)) return false;
-    ++taps_;
-    last_ = std::string(why) + ": " + n->path();
-    return true;
-}
+bool FarmAutopilot::tap(Node* n, const char* why) { return botTap(engine_, n, why, taps_, last_); }
 
 bool FarmAutopilot::tapPath(const char* path, const char* why) { return tap(shown(path), why); }
 

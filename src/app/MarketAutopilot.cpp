@@ -48,13 +48,7 @@ void MarketAutopilot::step() {
     nextAt_ = engine_.realTime() + (act() ? kTapGap : kLookGap);
 }
 
-bool MarketAutopilot::tap(Node* n, const char* why) {
-    std::string reason;
-    if (!n || !tapNode(engine_, n, &reason)) return false;
-    ++taps_;
-    last_ = std::string(why) + ": " + n->path();
-    return true;
-}
+bool MarketAutopilot::tap(Node* n, const char* why) { return botTap(engine_, n, why, taps_, last_); }
 
 countersDetail* MarketAutopilot::counter(int n) const {
     return n >= 1 && size_t(n) < counters_.size() ? counters_[size_t(n)] : nullptr;

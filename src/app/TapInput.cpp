@@ -72,4 +72,12 @@ bool tapNode(Engine& eng, Node* n, std::string* why) {
     return true;
 }
 
+bool botTap(Engine& engine, Node* node, const char* why, int& taps, std::string& last) {
+    std::string reason;
+    if (!node || !tapNode(engine, node, &reason)) return false;
+    ++taps;
+    last = std::string(why) + ": " + node->path();
+    return true;
+}
+
 } // namespace qm

@@ -24,5 +24,7 @@ bool tapReaches(Node* hit, Node* target);
 // tick (the same tick, so an opening prompt cannot move the button between them). False, naming
 // whatever would be hit instead, when the node cannot be reached.
 bool tapNode(Engine& engine, Node* node, std::string* why);
+// A bot's tap through the same path, counted in `taps` and written to `last` ("why: path").
+bool botTap(Engine& engine, Node* node, const char* why, int& taps, std::string& last);
 
 } // namespace qm
