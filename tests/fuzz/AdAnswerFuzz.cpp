@@ -1,5 +1,5 @@
 // The ad-configuration answers come from a server: any bytes must give a list (maybe empty) and
-// log lines, never a crash. Run longer with: build-fuzz/fuzz_ad_answer -max_total_time=600
+// log lines, never a crash. Run longer with: scripts/fuzz.sh ad_answer 600
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
