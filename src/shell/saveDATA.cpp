@@ -47,7 +47,7 @@ void saveDATA::start() {
     levelDetail = loadOrSeedLevelDetail(*s);
     levelBatch = loadOrSeedLevelBatch(*s);
     if (!s->hasKey(keys::isLoadFromServer)) setFlag(*s, keys::isLoadFromServer, true);
-    saveGameState();
+    checkSignIn();
 }
 
 void saveDATA::update(float) {
@@ -137,11 +137,5 @@ bool saveDATA::acceptCloudText() {
 void saveDATA::declineCloudText() {
     if (KeyValueStore* s = store()) setFlag(*s, keys::isLoadFromServer, false);
 }
-
-void saveDATA::SaveData1() {
-    saveGameState();
-}
-
-void saveDATA::Save_to_cloud() { saveGameState(); }
 
 } // namespace qm

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,9 @@
 
 namespace qm {
 
+class GameServices;
 class KeyValueStore;
+struct SnapshotOpened;
 
 // The save file and its cloud copy, on the run-wide "Engine" object beside dovrel_engine: the
 // save text of the store in GameData.txt in the data folder, the cloud snapshot, and the merge
@@ -63,8 +66,23 @@ public:
 
 private:
     KeyValueStore* store() const;
-    void SaveData1();
+    GameServices* services() const;
+    template <class F> auto whileAlive(F f);
+
+    // The cloud steps (saveDATACloud.cpp).
+    void checkSignIn();
+    void LoadData();
+    void openSnapshot(bool forSaving);
+    void OnSavedGameOpened(bool forSaving, const SnapshotOpened& opened);
+    void ResolveConflict(bool forSaving, const std::string& theirs);
+    void LoadGame();
+    void OnSavedGameDataRead(bool ok, const std::string& bytes);
     void Save_to_cloud();
+    void SaveData1();
+    void SaveGame();
+
+    // What the services' late answers hold on to: gone with this component.
+    std::shared_ptr<saveDATA*> self_ = std::make_shared<saveDATA*>(this);
 };
 
 } // namespace qm

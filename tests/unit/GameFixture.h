@@ -75,6 +75,7 @@ protected:
         platform.outbound = &outward;
         platform.mail = &mail;
         platform.storePage = &storePage;
+        platform.services = services;
         auto g = std::make_unique<qm::Game>(opt, platform);
         audio.setMusicMuted(false);
         audio.takePlayed();
@@ -146,6 +147,7 @@ protected:
     qm::GameOutbound outward;  // a test installs its recording parts here before boot
     qm::RecordingMail mail;
     qm::RecordingStorePage storePage;
+    qm::GameServices* services = nullptr;  // null: the game's own scripted ones, signed out
     EngineSlot eng;
     std::vector<std::string> played;
 };
