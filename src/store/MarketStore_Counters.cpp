@@ -16,6 +16,7 @@
 #include "shell/SceneNames.h"
 #include "shell/SoundController.h"
 #include "state/AlStateKey.h"
+#include "state/GameOutbound.h"
 #include "state/StateKeys.h"
 #include "store/UpgradingCounterList.h"
 
@@ -564,6 +565,7 @@ void MarketStore_Counters::resetCoinGem() {
     startCountUp(*this, kGemCount, std::move(gems));
 
     checkForUpgradableCounters();
+    if (!getFlag(*s, keys::isLoadFromServer)) outbound(engine()).cloudSave().requestCloudSave();
 }
 
 void MarketStore_Counters::sendNotfication(int notiID, int64_t preparationTime, const std::string& description) {

@@ -152,6 +152,29 @@ TEST_F(MarketStoreCountersTest, UpgradingTheCarrotCounterWithFiftyCoins) {
     EXPECT_EQ(level(1), 1);
 }
 
+// Spending coins here asks for a cloud save, but not while the cloud text is still to be offered.
+TEST_F(MarketStoreCountersTest, CoinsSpentAskForACloudSaveOnceTheOfferIsSettled) {
+    struct Saves : CloudSaveOutbound {
+        int asked = 0;
+        void requestCloudSave() override { ++asked; }
+    } saves;
+    outward.install(static_cast<CloudSaveOutbound*>(&saves));
+    for (int offerStands : {1, 0}) {
+        SCOPED_TRACE(offerStands);
+        saves.asked = 0;
+        store.setInt("isLoadFromServer", offerStands);
+        store.setInt("Total_cash", 50);
+        store.setText("UpgradingCounterList", "");
+        store.setInt(keys::counterUpgradeNo(1), 1);
+        open();
+        tapCounter(1);
+        tapUpgrade();
+        ASSERT_EQ(store.getInt("Total_cash"), 0);
+        EXPECT_EQ(saves.asked, offerStands ? 0 : 1);
+    }
+    eng.reset();  // the game goes before the recording part
+}
+
 // A full disk: the upgrade is refused whole, the player is told, and it works once there is room.
 TEST_F(MarketStoreCountersTest, AnUpgradeThatCannotBeSavedTakesNothingAndTheGameSaysWhy) {
     const std::string toast = "Host Overlay/hostToast";
