@@ -1,31 +1,15 @@
 #include "platform/desktop/SnapshotFolder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "platform/AtomicFile.h"
 
 namespace qm {
 
 namespace fs = std::filesystem;
 
 namespace {
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 bool isCopyOf(const std::string& file, const std::string& name) {
     if (file.size() <= name.size() || file.compare(0, name.size(), name) != 0) return false;
     const std::string rest = file.substr(name.size());
@@ -43,18 +27,7 @@ bool SnapshotFolder::validName(const std::string& name) {
 }
 
 std::optional<std::string> SnapshotFolder::readCopy(const std::string& file, std::string* why) const {
-    const std::string path = folder_ + "/" + file;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *why = path + " cannot be read";
-        return std::nullopt;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    if (in.bad()) {
-        *why = path + " cannot be read whole";
-        return std::nullopt;
-    }
-    return text;
+    return readWholeFile(folder_ + "/" + file, why);
 }
 
 std::optional<std::string> SnapshotFolder::read(const std::string& name, std::string* why) const {
@@ -81,31 +54,7 @@ bool SnapshotFolder::write(const std::string& name, const std::string& text, std
         *why = "cannot create " + folder_ + ": " + ec.message();
         return false;
     }
-    std::string tmp = folder_ + "/." + name + ".tmp-XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-        *why = "cannot make a temporary file in " + folder_ + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    int err = errno;
-    ok = ::close(fd) == 0 && ok;
-    const std::string target = folder_ + "/" + name;
-    if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) {
-        err = errno;
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        *why = "writing " + target + " failed: " + std::strerror(err);
-        return false;
-    }
-    // The rename itself is kept only once the folder is on disk.
-    if (int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return writeFileAtomically(folder_ + "/" + name, text, why);
 }
 
 std::vector<std::string> SnapshotFolder::conflictCopies(const std::string& name) const {
