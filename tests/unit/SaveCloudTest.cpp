@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "FarmFixture.h"
 #include "TempDir.h"
 #include "app/StateDump.h"
+#include "platform/desktop/DesktopGameServices.h"
 #include "platform/fake/ScriptedGameServices.h"
 #include "shell/SaveLayout.h"
 #include "shell/dovrel_engine.h"
@@ -210,4 +213,31 @@ TEST_F(SaveCloudTest, AnswerForAnEndedRunIsDropped) {
     EXPECT_TRUE(shown("UI Root/save_panel"));
     EXPECT_EQ(boot().loadedstring, birch);
     EXPECT_FALSE(gs.pending());
+}
+
+// The desktop's services on a folder a sync tool shares: the other machine's conflict copy is
+// kept, offered and merged, and this machine's next cloud save replaces it in the folder.
+TEST_F(SaveCloudTest, ASyncedFoldersConflictCopyIsKeptOfferedAndThenSavedOver) {
+    TempDir synced;
+    ServicesSettings settings;
+    settings.cloudFolder = synced.path;
+    DesktopGameServices desk(dir.path, settings, achievementDefinitionsIn(QM_SOURCE_DIR "/assets"));
+    services = &desk;
+    const std::string birch = otherText(4321, "Birch");
+    std::ofstream(synced.file(kSnap)) << otherText(1, "Ours");
+    std::ofstream(synced.file(std::string(kSnap) + ".sync-conflict-20260301-080000-XYZ")) << birch;
+    enter();
+    run(0.2);
+    EXPECT_EQ(readBytes(synced.file(kSnap)), birch);
+    EXPECT_TRUE(SnapshotFolder(synced.path).conflictCopies(kSnap).empty());
+    ASSERT_TRUE(shown("UI Root/save_panel"));
+    tap("UI Root/save_panel/prompt/saveYes");
+    run(0.2);
+    EXPECT_EQ(store.getInt("Total_cash"), 4321);
+    EXPECT_EQ(store.getText("PlayerName"), "Birch");
+    store.setInt("Total_cash", 4400);
+    askCloudSave();
+    EXPECT_EQ(readBytes(synced.file(kSnap)), asciiCopy(savedFile()));
+    EXPECT_EQ(coinsIn(readBytes(synced.file(kSnap))), 4400);
+    eng.reset();  // the game goes before its services
 }
