@@ -37,11 +37,8 @@ void FarmAutopilot::step() {
         pending_.erase(pending_.begin());
         return;
     }
-    if (!TutorialHandling::TH || engine_.realTime() < nextAt_) return;
-    bool did = act();
-    // After the bubble it looks again soon: the next step's button may show only for a moment.
-    nextAt_ = bubbleTapped_ ? 0 : engine_.realTime() + (did ? kTapGap : kLookGap);
-    bubbleTapped_ = false;
+    if (!TutorialHandling::TH || !pace_.due(engine_.realTime())) return;
+    pace_.looked(engine_.realTime(), act());
 }
 
 Node* FarmAutopilot::shown(const char* path) const {
@@ -155,8 +152,7 @@ bool FarmAutopilot::followTutorial() {
     const FarmTutorialStep& s = FarmTutorialSteps::at(step);
     if (s.cameraAt) object_ = s.cameraAt;
     if (FarmTutorialSteps::bubbleTap(step) != FarmTutorialSteps::BubbleTap::Waits) {
-        bubbleTapped_ = tapPath(kBubble, "bubble");
-        return bubbleTapped_;
+        return tapPath(kBubble, "bubble");
     }
     if (step == 42) return tapPath("UI Root/HUD/truckData", "truck");
     if (object_.empty()) return false;

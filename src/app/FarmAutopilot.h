@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AutopilotPace.h"
 #include "engine/Input.h"
 
 namespace qm {
@@ -16,8 +17,7 @@ class Node;
 // Call step() after every tick; outside the farm it does nothing.
 class FarmAutopilot {
 public:
-    static constexpr double kTapGap = 1.0;   // seconds between taps
-    static constexpr double kLookGap = 0.1;  // seconds between looks when nothing needed a tap
+    static constexpr double kTapGap = 1.0;  // seconds between taps
     static constexpr const char* kFarmName = "Maple";
 
     explicit FarmAutopilot(Engine& engine) : engine_(engine) {}
@@ -37,11 +37,10 @@ private:
     Node* shown(const char* path) const;
 
     Engine& engine_;
-    double nextAt_ = 0;
+    AutopilotPace pace_{kTapGap};
     int taps_ = 0;
     std::string last_;
     size_t loadNext_ = 0;                // the farm store item (index) loaded next
-    bool bubbleTapped_ = false;          // the last look tapped the tutorial's bubble
     bool typed_ = false;                 // the name is in the open name prompt's field
     std::string object_;                 // the world object the tutorial last looked at
     std::vector<PointerEvent> pending_;  // the rest of a drag, one event a tick

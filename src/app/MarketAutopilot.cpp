@@ -43,9 +43,8 @@ int shownChildren(const Node* n) {
 } // namespace
 
 void MarketAutopilot::step() {
-    if (engine_.realTime() < nextAt_) return;
-    // With nothing to do it looks again a moment later, as a player watching the floor would.
-    nextAt_ = engine_.realTime() + (act() ? kTapGap : kLookGap);
+    if (!pace_.due(engine_.realTime())) return;
+    pace_.looked(engine_.realTime(), act());
 }
 
 bool MarketAutopilot::tap(Node* n, const char* why) { return botTap(engine_, n, why, taps_, last_); }
@@ -66,7 +65,8 @@ bool MarketAutopilot::usable(const countersDetail* c) const { return c && c->nod
 
 bool MarketAutopilot::act() {
     auto* game = market_GameplayHandling::instance;
-    if (!game || MarketLevelState::current().isLevelOver) return false;
+    if (!game) return false;
+    if (MarketLevelState::current().isLevelOver) return leaveLevel();
     findCounters();
     if (handlePrompts()) return true;
     if (game->MarketStore_panel && game->MarketStore_panel->activeInHierarchy())
@@ -86,6 +86,16 @@ bool MarketAutopilot::handlePrompts() {
         if (Node* b = findButton(game->pause_Panel, "resume_btn")) return tap(b, "resume");
     if (game->MarketStoreBtn_panel && game->MarketStoreBtn_panel->activeInHierarchy())
         if (Node* b = findButton(game->MarketStoreBtn_panel, "cross_marketStore")) return tap(b, "stock view");
+    return false;
+}
+
+// The level's panel: on to the next level after a win; after a loss back to the farm, where
+// the goods that ran short grow.
+bool MarketAutopilot::leaveLevel() {
+    Node* panel = market_GameplayHandling::instance->LevelOverPanel;
+    if (!panel || !panel->activeInHierarchy()) return false;
+    if (Node* b = findButton(panel->find("prompt/level_win"), "next_btn")) return tap(b, "next level");
+    if (Node* b = findButton(panel->find("prompt/level_fail"), "home_btn")) return tap(b, "farm");
     return false;
 }
 

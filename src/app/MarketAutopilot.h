@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/AutopilotPace.h"
+
 namespace qm {
 
 class Engine;
@@ -17,8 +19,7 @@ class countersDetail;
 // step() after every tick; it taps at most every kTapGap seconds.
 class MarketAutopilot {
 public:
-    static constexpr double kTapGap = 0.3;   // seconds between taps, about a quick player's pace
-    static constexpr double kLookGap = 0.1;  // seconds between looks when nothing needed a tap
+    static constexpr double kTapGap = 0.3;  // seconds between taps, about a quick player's pace
 
     explicit MarketAutopilot(Engine& engine) : engine_(engine) {}
     void step();
@@ -28,6 +29,7 @@ public:
 private:
     bool act();
     bool tap(Node* n, const char* why);
+    bool leaveLevel();
     bool handlePrompts();
     bool loadCart(Node* storePanel);
     bool chooseCounter();
@@ -47,7 +49,7 @@ private:
     bool usable(const countersDetail* c) const;
 
     Engine& engine_;
-    double nextAt_ = 0;
+    AutopilotPace pace_{kTapGap};
     int taps_ = 0;
     std::string last_;
     std::array<countersDetail*, 21> counters_{};  // by counter number, 1-20

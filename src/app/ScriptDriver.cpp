@@ -1,5 +1,6 @@
 #include "app/ScriptDriver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -386,16 +387,29 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
         return Result::Ok;
     }
     if (cmd == "wait-until") {
-        if (a.size() < 3 || a.size() > 4 || a[1] != "scene") {
-            said = "usage: wait-until scene NAME [S]";
+        const bool scene = a.size() >= 3 && a.size() <= 4 && a[1] == "scene";
+        const bool key = a.size() >= 5 && a.size() <= 6 && a[1] == "key";
+        if (!scene && !key) {
+            said = "usage: wait-until scene NAME [S] | wait-until key NAME OP V [S]";
             return Result::Error;
         }
+        const size_t limitAt = scene ? 3 : 5;
         double limit = 30;
-        if (a.size() == 4 && !seconds(a[3], limit)) return Result::Error;
+        if (a.size() == limitAt + 1 && !seconds(a[limitAt], limit)) return Result::Error;
         long ticks = std::lround(limit / Engine::kTick);
         std::string want = unmark(a[2]);
+        // The key's test is expect key's, on the same words.
+        const std::vector<std::string> keyTest(a.begin(), a.begin() + std::ptrdiff_t(std::min<size_t>(a.size(), 5)));
         for (long i = 0; i <= ticks; ++i) {
-            if (game_->engine().sceneName() == want) {
+            bool held = false;
+            if (scene) {
+                held = game_->engine().sceneName() == want;
+            } else {
+                Result r = expectKey(keyTest, said);
+                if (r == Result::Error) return r;
+                held = r == Result::Ok;
+            }
+            if (held) {
                 std::ostringstream s;
                 s << "after " << double(i) * Engine::kTick << " s";
                 said = s.str();
@@ -403,7 +417,10 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
             }
             runTicks(1);
         }
-        said = "scene is still " + game_->engine().sceneName() + " after " + a.back() + " s";
+        std::ostringstream after;
+        after << " after " << limit << " s";
+        if (scene) said = "scene is still " + game_->engine().sceneName() + after.str();
+        else said += after.str();
         return Result::Failed;
     }
     if (cmd == "tap") {

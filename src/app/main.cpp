@@ -5,8 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DesktopPlatform.h"
-#include "app/FarmAutopilot.h"
-#include "app/MarketAutopilot.h"
+#include "app/Autopilot.h"
 #include "app/Game.h"
 #include "app/ScriptDriver.h"
 #include "app/Validator.h"
@@ -85,21 +84,11 @@ int main(int argc, char** argv) {
     cl.game.audioDevice = windowed;
     cl.game.desktopNotifications = windowed;
     cl.game.openLinks = windowed;
-    // The autopilots, when on, take the taps after every tick (each only in its own scene); a
-    // restart brings a new engine.
+    // The autopilot, when on, takes the taps after every tick.
     bool pilotOn = cl.autoplay;
-    std::unique_ptr<MarketAutopilot> pilot;
-    std::unique_ptr<FarmAutopilot> farmPilot;
-    Engine* pilotEngine = nullptr;
+    Autopilot pilot;
     auto drivePilot = [&](Game& g) {
-        if (!pilotOn) return;
-        if (!pilot || pilotEngine != &g.engine()) {
-            pilot = std::make_unique<MarketAutopilot>(g.engine());
-            farmPilot = std::make_unique<FarmAutopilot>(g.engine());
-            pilotEngine = &g.engine();
-        }
-        pilot->step();
-        farmPilot->step();
+        if (pilotOn) pilot.step(g.engine());
     };
     std::string artDir = cl.emojiArt ? std::string() : ArtAtlas::buildDir();
     if (windowed) {

@@ -79,6 +79,11 @@ TEST_F(ScriptDriverTest, ExitCodesAndOneLinePerCommand) {
         {"expect sprite \"UI Root/btn\" == coin\n", 1, "expected == coin, actual (none)"},
         {"expect sprite \"UI Root/btn\" != coin\n", 0, "t.qms:1: ok expect sprite"},
         {"expect sprite \"UI Root/title\" == coin\n", 2, "UI Root/title has no sprite"},
+        {"key set Total_cash int 7\nwait-until key Total_cash == 7 1\n", 0, "t.qms:2: ok wait-until key Total_cash == 7 1 -> after 0 s"},
+        {"wait-until key PlayerName == \"Zed\" 0.5\nwait 1\n", 1, "t.qms:1: FAIL wait-until key PlayerName == \"Zed\" 0.5 -> expected PlayerName == Zed, actual \"\" after 0.5 s"},
+        {"wait-until key Total_cash ~ 7\n", 2, "unknown comparison ~"},
+        {"wait-until key Total_cash == \n", 2, "usage: wait-until scene NAME [S] | wait-until key NAME OP V [S]"},
+        {"wait-until scene home 0.2\n", 1, "scene is still start after 0.2 s"},
     };
     for (auto& c : cases) {
         int code = run(c.script);

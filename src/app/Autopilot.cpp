@@ -1,0 +1,24 @@
+#include "app/Autopilot.h"
+
+#include "app/CounterStoreAutopilot.h"
+#include "app/FarmAutopilot.h"
+#include "app/MarketAutopilot.h"
+
+namespace qm {
+
+Autopilot::Autopilot() = default;
+Autopilot::~Autopilot() = default;
+
+void Autopilot::step(Engine& engine) {
+    if (engine_ != &engine) {
+        engine_ = &engine;
+        farm_ = std::make_unique<FarmAutopilot>(engine);
+        store_ = std::make_unique<CounterStoreAutopilot>(engine);
+        market_ = std::make_unique<MarketAutopilot>(engine);
+    }
+    market_->step();
+    store_->step();
+    farm_->step();
+}
+
+} // namespace qm
