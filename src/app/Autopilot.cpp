@@ -9,15 +9,22 @@ namespace qm {
 Autopilot::Autopilot() = default;
 Autopilot::~Autopilot() = default;
 
+void Autopilot::setGoesOn(bool goesOn) {
+    goesOn_ = goesOn;
+    if (market_) market_->setGoesOn(goesOn);
+    if (farm_) farm_->setGoesOn(goesOn);
+}
+
 void Autopilot::step(Engine& engine) {
     if (engine_ != &engine) {
         engine_ = &engine;
         farm_ = std::make_unique<FarmAutopilot>(engine);
         store_ = std::make_unique<CounterStoreAutopilot>(engine);
         market_ = std::make_unique<MarketAutopilot>(engine);
+        setGoesOn(goesOn_);
     }
     market_->step();
-    store_->step();
+    if (goesOn_) store_->step();
     farm_->step();
 }
 

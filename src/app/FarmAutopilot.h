@@ -22,6 +22,8 @@ public:
 
     explicit FarmAutopilot(Engine& engine) : engine_(engine) {}
     void step();
+    // Past the tutorial it plays the farm on (crops, factories, truck, the next level) when set.
+    void setGoesOn(bool goesOn) { goesOn_ = goesOn; }
     int taps() const { return taps_; }
     const std::string& lastAction() const { return last_; }
 
@@ -38,6 +40,7 @@ private:
 
     Engine& engine_;
     AutopilotPace pace_{kTapGap};
+    bool goesOn_ = false;
     int taps_ = 0;
     std::string last_;
     size_t loadNext_ = 0;                // the farm store item (index) loaded next

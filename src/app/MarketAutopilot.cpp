@@ -66,7 +66,7 @@ bool MarketAutopilot::usable(const countersDetail* c) const { return c && c->nod
 bool MarketAutopilot::act() {
     auto* game = market_GameplayHandling::instance;
     if (!game) return false;
-    if (MarketLevelState::current().isLevelOver) return leaveLevel();
+    if (MarketLevelState::current().isLevelOver) return goesOn_ && leaveLevel();
     findCounters();
     if (handlePrompts()) return true;
     if (game->MarketStore_panel && game->MarketStore_panel->activeInHierarchy())

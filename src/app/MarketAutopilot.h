@@ -23,6 +23,7 @@ public:
 
     explicit MarketAutopilot(Engine& engine) : engine_(engine) {}
     void step();
+    void setGoesOn(bool goesOn) { goesOn_ = goesOn; }
     int taps() const { return taps_; }
     const std::string& lastAction() const { return last_; }
 
@@ -50,6 +51,7 @@ private:
 
     Engine& engine_;
     AutopilotPace pace_{kTapGap};
+    bool goesOn_ = false;
     int taps_ = 0;
     std::string last_;
     std::array<countersDetail*, 21> counters_{};  // by counter number, 1-20

@@ -638,15 +638,15 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
     }
     if (cmd == "services") return steerServices(a, said);
     if (cmd == "autoplay") {
-        if (!need(2, "autoplay on|off") || (a[1] != "on" && a[1] != "off")) {
-            said = "usage: autoplay on|off";
+        if (!need(2, "autoplay on|player|off") || (a[1] != "on" && a[1] != "player" && a[1] != "off")) {
+            said = "usage: autoplay on|player|off";
             return Result::Error;
         }
         if (!hooks_.autoplay) {
             said = "no autopilot in this program";
             return Result::Error;
         }
-        return hooks_.autoplay(*game_, a[1] == "on", &said) ? Result::Ok : Result::Error;
+        return hooks_.autoplay(*game_, a[1], &said) ? Result::Ok : Result::Error;
     }
     if (cmd == "print") {
         if (!need(2, "print \"PATH\"")) return Result::Error;

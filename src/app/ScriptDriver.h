@@ -19,7 +19,9 @@ public:
         std::function<std::unique_ptr<Game>()> makeGame;  // a started game (restart makes another)
         std::function<bool(Game&, const std::string& file, std::string* error)> screenshot;
         std::function<void(Game&)> afterTick;                     // window mode: draw, pump events
-        std::function<bool(Game&, bool on, std::string* error)> autoplay;
+        // "on": the bots play the screen they are on and stop at a level's end; "player": the new
+        // player, who goes on through the game; "off".
+        std::function<bool(Game&, const std::string& mode, std::string* error)> autoplay;
         // The game services the run was given, which `services ...` steers; they outlive restarts.
         ScriptedGameServices* services = nullptr;
     };

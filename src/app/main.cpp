@@ -84,9 +84,11 @@ int main(int argc, char** argv) {
     cl.game.audioDevice = windowed;
     cl.game.desktopNotifications = windowed;
     cl.game.openLinks = windowed;
-    // The autopilot, when on, takes the taps after every tick.
+    // The autopilot, when on, takes the taps after every tick; `--autoplay` is the new player,
+    // who goes on from a finished level.
     bool pilotOn = cl.autoplay;
     Autopilot pilot;
+    pilot.setGoesOn(cl.autoplay);
     auto drivePilot = [&](Game& g) {
         if (pilotOn) pilot.step(g.engine());
     };
@@ -112,8 +114,9 @@ int main(int argc, char** argv) {
             drivePilot(g);
             if (window) window->frame(g.engine());
         };
-        hooks.autoplay = [&](Game&, bool on, std::string*) {
-            pilotOn = on;
+        hooks.autoplay = [&](Game&, const std::string& mode, std::string*) {
+            pilotOn = mode != "off";
+            pilot.setGoesOn(mode == "player");
             return true;
         };
         ScriptDriver driver(hooks, std::cout);
