@@ -2,7 +2,13 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace qm {
@@ -32,7 +38,16 @@ uint32_t OffscreenCanvas::pixel(int x, int y) {
 
 bool OffscreenCanvas::savePng(const std::string& file, std::string* error) {
     SDL_RenderFlush(renderer_);
-    std::string tmp = file + ".tmp";
+    // A name of its own: two programs saving the same picture at once (two reports writing one chart)
+    // would otherwise write one temporary file and the second rename would find it gone.
+    std::string tmp = file + ".tmp-XXXXXX";
+    const int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        if (error) *error = "cannot write " + file + ": " + std::strerror(errno);
+        return false;
+    }
+    fchmod(fd, 0644);  // a picture to share, not mkstemp's private file
+    close(fd);
     if (IMG_SavePNG(surface_, tmp.c_str()) != 0) {
         if (error) *error = "cannot write " + file + ": " + IMG_GetError();
         std::remove(tmp.c_str());
