@@ -30,7 +30,8 @@ void saveDATA::checkSignIn() {
     }
     if (!gs->isSignedIn()) gs->signIn();
     if (!gs->isSignedIn()) {
-        logWarn("save data login failed");
+        // A player without an account is a normal case: the save stays on this device.
+        logInfo("save data login failed");
         return;
     }
     LoadData();
