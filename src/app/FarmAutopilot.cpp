@@ -1,5 +1,7 @@
 #include "app/FarmAutopilot.h"
 
+#include <algorithm>
+
 #include "app/TapInput.h"
 #include "engine/Engine.h"
 #include "farm/FarmTutorialSteps.h"
@@ -81,6 +83,8 @@ bool FarmAutopilot::act() {
     if (tapPath("UI Root/storyPanel/card/startGame", "story")) return true;
     if (handleName()) return true;
     if (handlePrompts()) return true;
+    KeyValueStore* store = engine_.service<KeyValueStore>();
+    if (store && !getFlag(*store, keys::isTutorialActive)) return goesOn_ && playFarm();
     return followTutorial();
 }
 
@@ -107,39 +111,60 @@ bool FarmAutopilot::handlePrompts() {
     const bool tutorial = store && getFlag(*store, keys::isTutorialActive);
     if (tapPath("UI Root/BuyDecorate_panel/prompt/buyBtn", "buy decoration")) return true;
     if (tapPath("UI Root/BuyCrop_Factory_panel/prompt/buyBtn", "buy")) return true;
-    // The tutorial's speed-ups are free; later ones cost gems, so a sensible player waits.
-    if (tutorial && tapPath("UI Root/TimePrompt/instantBtn", "instant")) return true;
-    Node* target = object_.empty() ? nullptr : engine_.find(object_);
-    if (Node* tool = shown("UI Root/BaseTapPrompt/item1"); tool && target) return drag(tool, target, "plot tool");
-    if (Node* tool = shown("UI Root/FactoryTapPrompt/collector"); tool && target) return drag(tool, target, "collect");
+    if (tutorial) {
+        // The tutorial's speed-ups are free; later ones cost gems, so a sensible player waits.
+        if (tapPath("UI Root/TimePrompt/instantBtn", "instant")) return true;
+        Node* target = object_.empty() ? nullptr : engine_.find(object_);
+        if (Node* tool = shown("UI Root/BaseTapPrompt/item1"); tool && target) return drag(tool, target, "plot tool");
+        if (Node* tool = shown("UI Root/FactoryTapPrompt/collector"); tool && target) return drag(tool, target, "collect");
+    }
     if (shown("UI Root/FarmStore_panel")) return loadTruck();
     if (tutorial && tapPath("UI Root/Truck_panel/prompt/InstantReach/instantBtn", "truck instant")) return true;
+    return chooseLevel();
+}
+
+// The level screen and the target prompt: the first level not won, when the market store holds
+// what it asks for; otherwise (after the tutorial, going on) back to the farm to grow it.
+bool FarmAutopilot::chooseLevel() {
+    KeyValueStore* store = engine_.service<KeyValueStore>();
+    const bool tutorial = store && getFlag(*store, keys::isTutorialActive);
+    const std::vector<int> lack = marketShort();
+    const bool stocked = tutorial || !goesOn_ || std::none_of(lack.begin(), lack.end(), [](int n) { return n > 0; });
     if (Node* pages = shown("UI Root/LevelScreen_panel/prompt/pages")) {
-        int next = 1;
-        while (isLevelWon(LevelsHandling::levelBatch, next)) ++next;
-        if (tap(findShown(pages, std::to_string(next)), "level")) return true;
+        if (!stocked) return tapPath("UI Root/LevelScreen_panel/prompt/crossBtn", "not yet");
+        if (tap(findShown(pages, std::to_string(nextLevel())), "level")) return true;
     }
+    if (!stocked && tapPath("UI Root/target_panel/prompt/crossBtn", "not yet")) return true;
     return tapPath("UI Root/target_panel/prompt/goBtn", "go");
 }
 
-// The farm store's items go on the truck one tap each until it can leave.
+// The farm store's items go on the truck one tap each until it is full or the store empty,
+// then it leaves.
 bool FarmAutopilot::loadTruck() {
     KeyValueStore* store = engine_.service<KeyValueStore>();
     const int step = store ? store->getInt(keys::TutorialActiveStep, 0) : 0;
     if (store && getFlag(*store, keys::isTutorialActive) && step == 38) return tapPath(kBubble, "bubble");
-    if (tapPath("UI Root/FarmStore_panel/prompt/startBtn", "truck off")) return true;
     Node* grid = shown("UI Root/FarmStore_panel/prompt/storeItem/UIGrid");
-    if (!grid || !store) return false;
-    const std::vector<int> have = ItemStock::farmStore.read(*store);
-    // Round the goods in stock, one unit each in turn, so the load is mixed as far as it allows.
-    for (size_t k = 0; k < have.size(); ++k) {
-        size_t i = (loadNext_ + k) % have.size();
-        if (have[i] > 0 && tap(findShown(grid, "item" + std::to_string(i + 1)), "load")) {
-            loadNext_ = i + 1;
-            return true;
+    Node* load = shown("UI Root/FarmStore_panel/prompt/TruckCurrentCapacity");
+    if (grid && load && store) {
+        // The load reads "units/capacity"; each store item shows its units left.
+        const std::string text = load->text();
+        const auto slash = text.find('/');
+        const auto units = parseInt32(text.substr(0, slash)), capacity = parseInt32(slash == std::string::npos ? "" : text.substr(slash + 1));
+        const bool room = !units || !capacity || *units < *capacity;
+        // Round the goods in stock, one unit each in turn, so the load is mixed as far as it allows.
+        for (size_t k = 0; room && k < size_t(kItemCount); ++k) {
+            size_t i = (loadNext_ + k) % size_t(kItemCount);
+            Node* item = findShown(grid, "item" + std::to_string(i + 1));
+            Node* count = item ? item->findChild("count") : nullptr;
+            auto left = count && count->activeInHierarchy() ? parseInt32(count->text()) : std::nullopt;
+            if (left && *left > 0 && tap(item, "load")) {
+                loadNext_ = i + 1;
+                return true;
+            }
         }
     }
-    return false;
+    return tapPath("UI Root/FarmStore_panel/prompt/startBtn", "truck off");
 }
 
 // The bubble when it waits for a tap; otherwise what the step asks to be tapped: the object the

@@ -14,7 +14,8 @@ class Node;
 // drags (one pointer event a tick) and typed text. It starts the story, names the farm, taps
 // whatever the tutorial's bubble asks for (its camera's object, the bubble when it waits for a
 // tap), answers the prompts the steps open, loads the truck and picks the next market level.
-// Call step() after every tick; outside the farm it does nothing.
+// When it goes on it keeps the farm after the tutorial (FarmAutopilotChores.cpp). Call step()
+// after every tick; outside the farm it does nothing.
 class FarmAutopilot {
 public:
     static constexpr double kTapGap = 1.0;  // seconds between taps
@@ -35,8 +36,20 @@ private:
     bool handleName();
     bool handlePrompts();
     bool loadTruck();
+    bool chooseLevel();
     bool followTutorial();
     Node* shown(const char* path) const;
+
+    // After the tutorial.
+    bool playFarm();
+    bool closePopups();
+    bool tendCrops();
+    bool tendFactories();
+    bool buyProducers();
+    bool sendTruck();
+    bool enterMarket();
+    int nextLevel() const;                // the first open level not won; 0 for none
+    std::vector<int> marketShort() const;  // units by item (index item - 1)
 
     Engine& engine_;
     AutopilotPace pace_{kTapGap};
@@ -45,7 +58,7 @@ private:
     std::string last_;
     size_t loadNext_ = 0;                // the farm store item (index) loaded next
     bool typed_ = false;                 // the name is in the open name prompt's field
-    std::string object_;                 // the world object the tutorial last looked at
+    std::string object_;                 // the world object the tutorial looked at or the bot tapped last
     std::vector<PointerEvent> pending_;  // the rest of a drag, one event a tick
 };
 
