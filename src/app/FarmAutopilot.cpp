@@ -4,8 +4,10 @@
 
 #include "app/TapInput.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "farm/FarmTutorialSteps.h"
 #include "farm/TutorialHandling.h"
+#include "farm/cameraMovement.h"
 #include "farm/dragableObject.h"
 #include "platform/KeyValueStore.h"
 #include "platform/StateHelpers.h"
@@ -21,6 +23,7 @@ namespace {
 
 constexpr const char* kBubble = "UI Root/Tutorial_panel/Tut/bg";
 constexpr int kDragMoves = 12;  // pointer moves between a drag's press and release
+constexpr int kPanStep = 120;   // screen pixels: the grid searched for open ground and the pan's length
 
 // The first shown child of root named name, at any depth.
 Node* findShown(Node* root, const std::string& name) {
@@ -52,7 +55,37 @@ Node* FarmAutopilot::shown(const char* path) const {
     return n;
 }
 
-bool FarmAutopilot::tap(Node* n, const char* why) { return botTap(engine_, n, why, taps_, last_); }
+bool FarmAutopilot::tap(Node* n, const char* why) {
+    if (botTap(engine_, n, why, taps_, last_)) return true;
+    // A plot's or factory's prompt left open may cover the next object: the map is dragged a
+    // little, which puts the prompts away, as a player would.
+    KeyValueStore* store = engine_.service<KeyValueStore>();
+    const bool tutorial = !store || getFlag(*store, keys::isTutorialActive);
+    if (!n || n->isUI() || tutorial || !cameraMovement::isFree()) return false;
+    for (const char* prompt : {"UI Root/BaseTapPrompt", "UI Root/FactoryTapPrompt", "UI Root/TimePrompt"})
+        if (shown(prompt)) return panAway();
+    return false;
+}
+
+// A drag on open ground, far enough to count as a pan and not a tap.
+bool FarmAutopilot::panAway() {
+    const Screen& screen = engine_.screen;
+    for (int y = kPanStep; y + kPanStep < screen.height; y += kPanStep)
+        for (int x = kPanStep; x < screen.width; x += kPanStep) {
+            Vec2 from{float(x), float(y)}, to{float(x), float(y + kPanStep)};
+            bool overUI = true;
+            if (!screen.inGameArea(from) || !screen.inGameArea(to) || engine_.hitTest(from, &overUI) || overUI) continue;
+            if (engine_.hitTest(to, &overUI) || overUI) continue;
+            engine_.pushPointer({PointerPhase::Press, 0, from});
+            for (int i = 1; i <= kDragMoves; ++i)
+                pending_.push_back({PointerPhase::Move, 0, from + (to - from) * (float(i) / kDragMoves)});
+            pending_.push_back({PointerPhase::Release, 0, to});
+            last_ = "pan the map: a prompt was in the way";
+            logDebug("autopilot: " + last_);
+            return true;
+        }
+    return false;
+}
 
 bool FarmAutopilot::tapPath(const char* path, const char* why) { return tap(shown(path), why); }
 
@@ -76,6 +109,7 @@ bool FarmAutopilot::drag(Node* from, Node* to, const char* why) {
     pending_.push_back({PointerPhase::Release, 0, b});
     ++taps_;
     last_ = std::string(why) + ": " + from->path() + " -> " + to->path();
+    logDebug("autopilot: " + last_);
     return true;
 }
 
@@ -107,6 +141,7 @@ bool FarmAutopilot::handleName() {
 }
 
 bool FarmAutopilot::handlePrompts() {
+    if (!shown("UI Root/FarmStore_panel")) loaded_.clear();
     KeyValueStore* store = engine_.service<KeyValueStore>();
     const bool tutorial = store && getFlag(*store, keys::isTutorialActive);
     if (tapPath("UI Root/BuyDecorate_panel/prompt/buyBtn", "buy decoration")) return true;
@@ -152,13 +187,23 @@ bool FarmAutopilot::loadTruck() {
         const auto slash = text.find('/');
         const auto units = parseInt32(text.substr(0, slash)), capacity = parseInt32(slash == std::string::npos ? "" : text.substr(slash + 1));
         const bool room = !units || !capacity || *units < *capacity;
-        // Round the goods in stock, one unit each in turn, so the load is mixed as far as it allows.
-        for (size_t k = 0; room && k < size_t(kItemCount); ++k) {
-            size_t i = (loadNext_ + k) % size_t(kItemCount);
+        // What the market lacks for the next level goes first; then the goods in stock round,
+        // one unit each in turn, so the load is mixed as far as it allows.
+        const std::vector<int> lack = marketShort();
+        loaded_.resize(size_t(kItemCount), 0);
+        auto loadItem = [&](size_t i) {
             Node* item = findShown(grid, "item" + std::to_string(i + 1));
             Node* count = item ? item->findChild("count") : nullptr;
             auto left = count && count->activeInHierarchy() ? parseInt32(count->text()) : std::nullopt;
-            if (left && *left > 0 && tap(item, "load")) {
+            if (!left || *left <= 0 || !tap(item, "load")) return false;
+            ++loaded_[i];
+            return true;
+        };
+        for (size_t i = 0; room && i < size_t(kItemCount); ++i)
+            if (lack[i] > loaded_[i] && loadItem(i)) return true;
+        for (size_t k = 0; room && k < size_t(kItemCount); ++k) {
+            size_t i = (loadNext_ + k) % size_t(kItemCount);
+            if (loadItem(i)) {
                 loadNext_ = i + 1;
                 return true;
             }

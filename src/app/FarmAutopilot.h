@@ -31,6 +31,7 @@ public:
 private:
     bool act();
     bool tap(Node* n, const char* why);
+    bool panAway();
     bool tapPath(const char* path, const char* why);
     bool drag(Node* from, Node* to, const char* why);
     bool handleName();
@@ -57,6 +58,7 @@ private:
     int taps_ = 0;
     std::string last_;
     size_t loadNext_ = 0;                // the farm store item (index) loaded next
+    std::vector<int> loaded_;            // units put on the truck by item since its prompt opened
     bool typed_ = false;                 // the name is in the open name prompt's field
     std::string object_;                 // the world object the tutorial looked at or the bot tapped last
     std::vector<PointerEvent> pending_;  // the rest of a drag, one event a tick

@@ -1,6 +1,7 @@
 #include "app/TapInput.h"
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "farm/cameraMovement.h"
 
 namespace qm {
@@ -77,6 +78,7 @@ bool botTap(Engine& engine, Node* node, const char* why, int& taps, std::string&
     if (!node || !tapNode(engine, node, &reason)) return false;
     ++taps;
     last = std::string(why) + ": " + node->path();
+    logDebug("autopilot: " + last);
     return true;
 }
 
