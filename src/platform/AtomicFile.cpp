@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <mutex>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace qm {
 
@@ -27,9 +30,48 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The bytes this program last wrote to each path, flushed and renamed into place with the folder
+// flushed too: the same bytes again, with the file still holding them, are already on disk, so
+// writing them again would only pay two more flushes (the save text is written several times as a
+// scene starts).
+class DurableWrites {
+public:
+    bool alreadyOnDisk(const std::string& path, const std::string& bytes) {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            auto it = last_.find(path);
+            if (it == last_.end() || it->second != fingerprint(bytes)) return false;
+        }
+        auto now = readWholeFile(path, nullptr);
+        return now && *now == bytes;
+    }
+    void wrote(const std::string& path, const std::string& bytes) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        last_[path] = fingerprint(bytes);
+    }
+    void forget(const std::string& path) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        last_.erase(path);
+    }
+
+private:
+    static std::pair<size_t, size_t> fingerprint(const std::string& bytes) {
+        return {bytes.size(), std::hash<std::string>{}(bytes)};
+    }
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::pair<size_t, size_t>> last_;
+};
+
+DurableWrites& durableWrites() {
+    static DurableWrites writes;
+    return writes;
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
+    if (durableWrites().alreadyOnDisk(path, bytes)) return true;
+    durableWrites().forget(path);
     std::string tmp = path + ".tmp-XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
@@ -47,7 +89,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
     }
     // The rename is kept only once the folder is on disk too.
     if (int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
+        if (::fsync(dir) == 0) durableWrites().wrote(path, bytes);
         ::close(dir);
     }
     return true;

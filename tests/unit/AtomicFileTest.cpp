@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "TempDir.h"
 #include "platform/AtomicFile.h"
@@ -36,4 +40,35 @@ TEST(AtomicFile, FailuresSayWhyAndKeepTheOldFile) {
     int files = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path)) files += e.is_regular_file();
     EXPECT_EQ(files, 0) << "a temporary file was left behind";
+}
+
+// The save text is written several times as a scene starts: the same bytes again are already on
+// disk and cost no rewrite, but a file that no longer holds them is always written.
+TEST(AtomicFile, TheSameBytesAgainAreNotRewrittenUnlessTheFileChanged) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> between;  // what happens after the first write
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"nothing", [](const std::string&) {}, false},
+        {"another writer's bytes", [](const std::string& p) { std::ofstream(p, std::ios::trunc) << "theirs"; }, true},
+        {"the file removed", [](const std::string& p) { std::filesystem::remove(p); }, true},
+        {"other bytes of ours", [](const std::string& p) { ASSERT_TRUE(writeFileAtomically(p, "other", nullptr)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("GameData.txt");
+        std::string why;
+        ASSERT_TRUE(writeFileAtomically(path, "farm text\n", &why)) << why;
+        c.between(path);
+        struct stat first {};
+        const bool had = ::stat(path.c_str(), &first) == 0;
+        ASSERT_TRUE(writeFileAtomically(path, "farm text\n", &why)) << why;
+        struct stat second {};
+        ASSERT_EQ(::stat(path.c_str(), &second), 0);
+        EXPECT_EQ(readBytes(path), "farm text\n");
+        EXPECT_EQ(!had || first.st_ino != second.st_ino, c.rewritten);
+    }
 }
