@@ -1,10 +1,9 @@
 #include "platform/desktop/AdSettings.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <toml++/toml.h>
 
 #include "engine/Log.h"
+#include "platform/desktop/SettingsTable.h"
 
 namespace qm {
 
@@ -47,20 +46,8 @@ std::optional<AdServer> readServer(const toml::table& t, const std::string& file
 
 AdSettings loadAdSettings(const std::string& path) {
     AdSettings out;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return out;
-    toml::table root;
-    try {
-        root = toml::parse_file(path);
-    } catch (const toml::parse_error&) {
-        return out;  // the settings reader already said the file does not parse
-    }
-    if (!root.contains("ads")) return out;
-    const toml::table* t = root["ads"].as_table();
-    if (!t) {
-        logError(path + ": ads is not a table; the game keeps its own ad lists and asks no server");
-        return out;
-    }
+    const auto t = readSettingsTable(path, "ads", "the game keeps its own ad lists and asks no server");
+    if (!t) return out;
     auto text = [&](const char* key, std::string& v) {
         if (!t->contains(key)) return;
         if (auto s = (*t)[key].value<std::string>()) v = *s;

@@ -1,29 +1,16 @@
 #include "platform/desktop/ServicesSettings.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <toml++/toml.h>
 
 #include "engine/Log.h"
+#include "platform/desktop/SettingsTable.h"
 
 namespace qm {
 
 ServicesSettings loadServicesSettings(const std::string& path) {
     ServicesSettings out;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return out;
-    toml::table root;
-    try {
-        root = toml::parse_file(path);
-    } catch (const toml::parse_error&) {
-        return out;  // the settings reader already said the file does not parse
-    }
-    if (!root.contains("services")) return out;
-    const toml::table* t = root["services"].as_table();
-    if (!t) {
-        logError(path + ": services is not a table; the game services use their defaults");
-        return out;
-    }
+    const auto t = readSettingsTable(path, "services", "the game services use their defaults");
+    if (!t) return out;
     auto bad = [&](const std::string& key, const std::string& what) {
         logError(path + ": [services] " + key + " " + what + "; its default is used");
     };
