@@ -44,6 +44,7 @@ private:
     // After the tutorial.
     bool playFarm();
     bool closePopups();
+    bool answerCustomer();
     bool tendCrops();
     bool tendFactories();
     bool buyProducers();

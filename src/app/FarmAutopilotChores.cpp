@@ -9,6 +9,7 @@
 #include "farm/cropHandling.h"
 #include "farm/dragableObject.h"
 #include "farm/factoryHandling.h"
+#include "farm/farmCustomerhandling.h"
 #include "platform/KeyValueStore.h"
 #include "platform/StateHelpers.h"
 #include "progression/LevelPreview.h"
@@ -64,6 +65,7 @@ bool FarmAutopilot::playFarm() {
     // An announcement's bubble is read and tapped away.
     if (tapPath(kBubble, "announcement")) return true;
     if (closePopups()) return true;
+    if (answerCustomer()) return true;
     if (tendCrops()) return true;
     if (tendFactories()) return true;
     if (buyProducers()) return true;
@@ -79,6 +81,31 @@ bool FarmAutopilot::closePopups() {
                              "UI Root/Achievements/achievement_panel/prompt/crossBtn", "UI Root/LockItem_panel/prompt/crossBtn",
                              "UI Root/Truck_panel/prompt/crossBtn", "UI Root/exit_panel/prompt/crossBtn"})
         if (tapPath(path, "close")) return true;
+    return false;
+}
+
+// A customer waiting at the farm is sold to when the farm store holds the units asked beyond
+// what the next level lacks; otherwise sent away (gems are not spent on it).
+bool FarmAutopilot::answerCustomer() {
+    if (Node* panel = shown("UI Root/farmCustomer_panel")) {
+        auto units = [&](const char* path) {
+            Node* n = panel->find(path);
+            return n ? parseInt32(n->text()).value_or(0) : 0;
+        };
+        const int asked = units("prompt/requiredItem/count"), held = units("prompt/yourItem/count");
+        int item = 0;
+        for (farmCustomerhandling* c : all<farmCustomerhandling>(engine_))
+            if (c->status() == farmCustomerhandling::Waiting && c->node()->path() == object_) item = c->requestedItem();
+        const std::vector<int> lack = marketShort();
+        const int keep = item >= 1 && item <= kItemCount ? lack[size_t(item - 1)] : 0;
+        if (asked > 0 && held >= asked + keep) return tapPath("UI Root/farmCustomer_panel/prompt/yesBtn", "sell");
+        return tapPath("UI Root/farmCustomer_panel/prompt/sorryBtn", "sorry");
+    }
+    for (farmCustomerhandling* c : all<farmCustomerhandling>(engine_))
+        if (c->status() == farmCustomerhandling::Waiting && !c->walking()) {
+            object_ = c->node()->path();
+            if (tap(c->node(), "customer")) return true;
+        }
     return false;
 }
 
