@@ -21,8 +21,13 @@ std::unique_ptr<GameWindow> GameWindow::open(const std::string& title, std::stri
     SDL_GetDisplayUsableBounds(0, &usable);
     float k = std::min({1.f, float(usable.h) * 0.92f / kRefHeight, float(usable.w) * 0.92f / kRefWidth});
     int ww = std::max(180, int(std::lround(kRefWidth * k))), wh = std::max(320, int(std::lround(kRefHeight * k)));
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Made for GL from the start: SDL's GL renderer otherwise destroys the shown window and makes
+    // it again (a second window at start, and a window id that is gone a moment later).
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  flags | SDL_WINDOW_OPENGL);
+    if (!w->window_)
+        w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
     if (!w->window_) {
         if (error) *error = std::string("no window: ") + SDL_GetError();
         return nullptr;
