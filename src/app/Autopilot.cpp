@@ -15,6 +15,13 @@ void Autopilot::setGoesOn(bool goesOn) {
     if (farm_) farm_->setGoesOn(goesOn);
 }
 
+void Autopilot::forget() {
+    engine_ = nullptr;
+    farm_.reset();
+    store_.reset();
+    market_.reset();
+}
+
 void Autopilot::step(Engine& engine) {
     if (engine_ != &engine) {
         engine_ = &engine;

@@ -17,6 +17,8 @@ public:
     Autopilot();
     ~Autopilot();
     void setGoesOn(bool goesOn);
+    // The game ends (a restart): the next step makes new bots.
+    void forget();
     // Call after every tick of the engine's game.
     void step(Engine& engine);
 

@@ -20,6 +20,7 @@ class FarmAutopilot {
 public:
     static constexpr double kTapGap = 1.0;  // seconds between taps
     static constexpr const char* kFarmName = "Maple";
+    static constexpr double kShipLookGap = 60;  // seconds before an order the store could not fill is looked at again
 
     explicit FarmAutopilot(Engine& engine) : engine_(engine) {}
     void step();
@@ -45,6 +46,7 @@ private:
     bool playFarm();
     bool closePopups();
     bool answerCustomer();
+    bool tendShip();
     bool tendCrops();
     bool tendFactories();
     bool buyProducers();
@@ -59,6 +61,7 @@ private:
     int taps_ = 0;
     std::string last_;
     size_t loadNext_ = 0;                // the farm store item (index) loaded next
+    double shipLookAt_ = 0;              // when the ship's order is looked at again
     std::vector<int> loaded_;            // units put on the truck by item since its prompt opened
     bool typed_ = false;                 // the name is in the open name prompt's field
     std::string object_;                 // the world object the tutorial looked at or the bot tapped last

@@ -66,6 +66,7 @@ bool FarmAutopilot::playFarm() {
     if (tapPath(kBubble, "announcement")) return true;
     if (closePopups()) return true;
     if (answerCustomer()) return true;
+    if (tendShip()) return true;
     if (tendCrops()) return true;
     if (tendFactories()) return true;
     if (buyProducers()) return true;
@@ -106,6 +107,40 @@ bool FarmAutopilot::answerCustomer() {
             object_ = c->node()->path();
             if (tap(c->node(), "customer")) return true;
         }
+    return false;
+}
+
+// The ship's order: each box packed once the farm store holds its units, the ship sent when all
+// three are; back with its reward sign, the reward collected. A box the store cannot fill yet is
+// looked at again a while later, not on every look.
+bool FarmAutopilot::tendShip() {
+    if (Node* panel = shown("UI Root/Ship_panel")) {
+        Node* order = panel->find("prompt/Ship_Farm");
+        if (order && order->activeInHierarchy()) {
+            bool packed = true;
+            for (int k = 1; k <= 3; ++k) {
+                Node* pack = order->find("box" + std::to_string(k) + "/packBtn");
+                if (!pack || !pack->activeInHierarchy()) continue;
+                // "asked/held", as the box's button reads.
+                Node* label = pack->findChild("capacity");
+                const std::string text = label ? label->text() : "";
+                const auto slash = text.find('/');
+                const int asked = parseInt32(text.substr(0, slash)).value_or(0);
+                const int held = slash == std::string::npos ? 0 : parseInt32(text.substr(slash + 1)).value_or(0);
+                if (asked > 0 && held >= asked) return tap(pack, "pack box");
+                packed = false;
+            }
+            if (packed && tapPath("UI Root/Ship_panel/prompt/Ship_Farm/sailBtn", "sail")) return true;
+        }
+        shipLookAt_ = engine_.realTime() + kShipLookGap;
+        return tapPath("UI Root/Ship_panel/prompt/crossBtn", "close ship");
+    }
+    Node* ship = shown("ShipHandling/ship");
+    if (!ship) return false;
+    if (shown("ShipHandling/ship/coin")) return tap(ship, "ship reward");
+    if (engine_.realTime() < shipLookAt_) return false;
+    for (int k = 1; k <= 3; ++k)
+        if (shown(("ShipHandling/ship/box" + std::to_string(k) + "/icon").c_str())) return tap(ship, "ship order");
     return false;
 }
 

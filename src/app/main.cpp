@@ -59,7 +59,14 @@ int main(int argc, char** argv) {
             achievementDefinitionsIn(cl.game.assetDir.empty() ? Game::findAssetDir() : cl.game.assetDir));
         scripted->setLatencyPumps(kScriptedNetworkPumps);
     }
+    // The autopilot, when on, takes the taps after every tick; `--autoplay` is the new player,
+    // who goes on from a finished level.
+    bool pilotOn = cl.autoplay;
+    Autopilot pilot;
+    pilot.setGoesOn(cl.autoplay);
     auto makeGame = [&]() -> std::unique_ptr<Game> {
+        // A new game (a restart) may take the old engine's place in memory: the bots start afresh.
+        pilot.forget();
         std::string why;
         auto g = startDesktopGame(cl.game, clock, &why, scripted.get());
         if (!g) fatal(why);
@@ -84,11 +91,6 @@ int main(int argc, char** argv) {
     cl.game.audioDevice = windowed;
     cl.game.desktopNotifications = windowed;
     cl.game.openLinks = windowed;
-    // The autopilot, when on, takes the taps after every tick; `--autoplay` is the new player,
-    // who goes on from a finished level.
-    bool pilotOn = cl.autoplay;
-    Autopilot pilot;
-    pilot.setGoesOn(cl.autoplay);
     auto drivePilot = [&](Game& g) {
         if (pilotOn) pilot.step(g.engine());
     };
