@@ -43,6 +43,10 @@ void AdEngine::start(const AdIdentity& identity) {
 void AdEngine::tick(float dt) {
     if (deps_.config)
         while (auto reply = deps_.config->take()) apply(*reply);
+    if (loginPending_ && deps_.signedIn && deps_.signedIn()) {
+        loginPending_ = false;
+        isLogin_ = true;
+    }
     isRewardBtn_ = true;
     if (checkLeft_ >= 0) {
         checkLeft_ -= dt;
@@ -148,9 +152,11 @@ void AdEngine::networkReady(int id) {
 
 void AdEngine::Login() {
     isLogin_ = false;
+    loginPending_ = false;
     if (!deps_.signIn) return;
     try {
         isLogin_ = deps_.signIn();
+        loginPending_ = !isLogin_;
     } catch (const std::exception& e) {
         logInfo(std::string("ads: sign-in failed: ") + e.what());
     }

@@ -29,6 +29,9 @@ public:
         std::function<bool()> online;                 // null: always online
         // The platform's game service: asks the player to sign in, true when signed in.
         std::function<bool()> signIn;
+        // Whether the player is signed in now, for a sign-in that answers later; null: the
+        // answer of signIn is the last word.
+        std::function<bool()> signedIn;
         std::string nativeBlankText;                  // the test text that keeps the host banner off
     };
 
@@ -115,6 +118,7 @@ private:
     size_t bannerPriorityIndex_ = 0, fullAdPriorityIndex_ = 0, videoAdPriorityIndex_ = 0;
     int bannerId_ = 3, fullAdId_ = 1, rewardAdId_ = 1, fulladType_ = 1;
     bool isBanner_ = false, bannerTop_ = false, rewardedAd_ = false, nativeAdBlank_ = false;
+    bool loginPending_ = false;  // a sign-in asked for whose answer has not come
     bool isAlternateAds_ = false, isLogin_ = false, isRewardBtn_ = false, startappReward_ = false;
     int rewardKind_ = -1;
     Walk walk_ = Walk::None;

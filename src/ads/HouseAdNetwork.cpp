@@ -39,7 +39,9 @@ void HouseAdNetwork::answer() {
     else events_->adFailed(id_, pendingKind_);
 }
 
-void HouseAdNetwork::update(float dt) {
+void HouseAdNetwork::update(float) {
+    // Ads run on real time: a paused game (speed 0) still sees its card count down and close.
+    const float dt = float(Engine::kTick);
     if (readyLeft_ >= 0 && (readyLeft_ -= dt) <= 0) {
         readyLeft_ = -1;
         ready_ = true;

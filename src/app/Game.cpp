@@ -28,6 +28,7 @@ Game::~Game() {
     // Components reach the stores through the engine, so it goes first.
     GameOutbound& door = platform_.outbound ? *platform_.outbound : ownOutbound_;
     if (reporter_ && &door.gameServices() == reporter_.get()) door.install(static_cast<GameServicesOutbound*>(nullptr));
+    ads_.reset();
     engine_.reset();
 }
 
@@ -91,6 +92,8 @@ bool Game::start(std::string* error) {
     if (door.standingIn(door.gameServices())) door.install(reporter_.get());
     // Class-wide values start afresh with every run, as after a relaunch.
     if (options_.freshRun) resetRunStatics(options_.level);
+    ads_ = std::make_unique<GameAds>(*engine_, *platform_.host, *services_, platform_.ads);
+    ads_->start();
 
     if (!engine_->loadSceneNow(kStartScene)) {
         *error = "the start scene cannot be loaded";
@@ -121,6 +124,7 @@ void Game::tick() {
     audio_->advance(Engine::kTick);
     services_->pump();
     engine_->tick();
+    ads_->tick(float(Engine::kTick));
     for (auto& n : platform_.host->takeDue()) {
         showToast(n.title + n.message);
         if (platform_.alsoNotify) platform_.alsoNotify(n);

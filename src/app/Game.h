@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/GameAds.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "platform/AudioOut.h"
@@ -54,6 +55,8 @@ struct Platform {
     GameServices* services = nullptr;
     // What answers the game's outbound calls; null: the game's own door, every part a stand-in.
     GameOutbound* outbound = nullptr;
+    // The ad configuration (null: fixed lists, no traffic) and the house networks' behaviour.
+    GameAds::Options ads;
     std::shared_ptr<void> owner;
 };
 
@@ -79,6 +82,7 @@ public:
     AudioOut& audio() { return *audio_; }
     ManualClock& clock() { return *platform_.clock; }
     GameServices& services() { return *services_; }
+    GameAds& ads() { return *ads_; }
     const GameOptions& options() const { return options_; }
 
     // The run-wide overlay that shows host toasts (due notifications).
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<GameServices> ownServices_;
     GameServices* services_ = nullptr;
     std::unique_ptr<GameServicesOutbound> reporter_;
+    std::unique_ptr<GameAds> ads_;
     double toastLeft_ = 0;
     bool toldWritesFail_ = false;
 };

@@ -1,5 +1,6 @@
 #include "app/RunStatics.h"
 
+#include "ads/AdEngine.h"
 #include "farm/DecorationHandling.h"
 #include "farm/FarmSelection.h"
 #include "farm/Farm_UIHandling.h"
@@ -37,6 +38,7 @@ void resetRunStatics(int level) {
     saveDATA::isSaveDataOnServer = false;
 
     AlStateKey::instance = nullptr;
+    AdEngine::instance = nullptr;
     SoundController::Static = nullptr;
     Farm_UIHandling::FUM = nullptr;
     TruckHandling::instance = nullptr;

@@ -99,6 +99,7 @@ public:
 
     // True while nothing is installed for that part. A part a scene object provides (the rating
     // prompt, the daily reward) installs itself only then: one installed from outside comes first.
+    bool standingIn(const AdsOutbound& p) const { return &p == &standInAds_; }
     bool standingIn(const RatingOutbound& p) const { return &p == &standInRating_; }
     bool standingIn(const DailyBonusOutbound& p) const { return &p == &standInDailyBonus_; }
     bool standingIn(const CloudSaveOutbound& p) const { return &p == &standInCloudSave_; }
