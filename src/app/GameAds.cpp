@@ -31,7 +31,10 @@ GameAds::GameAds(Engine& engine, HostActivity& host, GameServices& services, Opt
     deps.host = &host_;
     deps.config = config;
     deps.online = [this] { return online_; };
+    // The start asks the player once (the cloud save's start does): the engine's creation takes
+    // that answer rather than asking a second time; a later Login() asks.
     deps.signIn = [this] {
+        if (starting_) return services_.isSignedIn();
         if (!services_.isSignedIn()) services_.signIn();
         return services_.isSignedIn();
     };
@@ -68,7 +71,9 @@ void GameAds::start() {
     id.model = "desktop";
     id.appName = "Quillmead";
     id.language = "English";
+    starting_ = true;
     ads_->start(id);
+    starting_ = false;
     // A test that installed its own ads keeps them.
     GameOutbound& door = outbound(engine_);
     if (door.standingIn(door.ads())) {

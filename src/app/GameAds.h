@@ -56,6 +56,7 @@ private:
     std::map<int, HouseAdNetwork*> house_;
     bool online_ = true;
     bool installed_ = false;
+    bool starting_ = false;
 };
 
 } // namespace qm

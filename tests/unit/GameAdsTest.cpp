@@ -2,6 +2,7 @@
 
 #include "ads/AdEngine.h"
 #include "app/GameAds.h"
+#include "platform/fake/ScriptedGameServices.h"
 
 using namespace qm;
 
@@ -32,6 +33,19 @@ TEST_F(GameAdsTest, TheBootMakesTheEngineWithItsHouseNetworksAndInstallsIt) {
     // The game's end gives the door back its stand-in.
     eng.reset();
     EXPECT_TRUE(outward.standingIn(outward.ads()));
+}
+
+TEST_F(GameAdsTest, TheStartAsksTheSignInOnceAndTheEngineFollowsTheAnswer) {
+    bootInto("home");
+    auto& gs = dynamic_cast<ScriptedGameServices&>(game().services());
+    run(0.2);
+    AdEngine& ads = game().ads().adEngine();
+    EXPECT_EQ(gs.signInRequests(), 1);  // the player declined, and is not asked again
+    EXPECT_FALSE(ads.isLogin());
+    gs.setSignInAnswer(true);
+    ads.Login();
+    EXPECT_EQ(gs.signInRequests(), 2);
+    EXPECT_TRUE(ads.isLogin());
 }
 
 TEST_F(GameAdsTest, AnInstalledAdsPartIsKept) {
