@@ -34,6 +34,10 @@ public:
     void showBanner(bool top) override;
     void hideBanners() override;
 
+    // The card on screen: an interstitial or a rewarded video.
+    bool cardShown() const { return cardTime_ >= 0; }
+    bool cardIsVideo() const { return cardIsVideo_; }
+
     void ops(Ops& o) override;
     void update(float dt) override;
 

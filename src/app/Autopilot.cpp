@@ -2,7 +2,9 @@
 
 #include "app/CounterStoreAutopilot.h"
 #include "app/FarmAutopilot.h"
+#include "app/GameAds.h"
 #include "app/MarketAutopilot.h"
+#include "app/TapInput.h"
 
 namespace qm {
 
@@ -29,6 +31,11 @@ void Autopilot::step(Engine& engine) {
         store_ = std::make_unique<CounterStoreAutopilot>(engine);
         market_ = std::make_unique<MarketAutopilot>(engine);
         setGoesOn(goesOn_);
+    }
+    // An interstitial covers every scene: the player closes it before anything else.
+    if (Node* close = interstitialCloseButton(engine)) {
+        tapNode(engine, close, nullptr);
+        return;
     }
     market_->step();
     if (goesOn_) store_->step();

@@ -110,4 +110,16 @@ void GameAds::applyModes() {
     }
 }
 
+Node* interstitialCloseButton(const Engine& engine) {
+    Node* root = engine.find(GameAds::kRootName);
+    if (!root) return nullptr;
+    for (auto& child : root->children()) {
+        auto* net = child->get<HouseAdNetwork>();
+        if (!net || !net->cardShown() || net->cardIsVideo()) continue;
+        Node* close = child->find("card/close");
+        if (close && close->activeInHierarchy()) return close;
+    }
+    return nullptr;
+}
+
 } // namespace qm

@@ -10,6 +10,7 @@ namespace qm {
 
 class Engine;
 class GameServices;
+class Node;
 class HostActivity;
 
 // The run's ads: the mediation engine, the house networks it walks (1, 4 and 6, drawn in the
@@ -58,5 +59,9 @@ private:
     bool installed_ = false;
     bool starting_ = false;
 };
+
+// The close button of a house interstitial on screen once it offers it, else null: what a
+// player (or a bot) taps to go on. A video is left to run to its end.
+Node* interstitialCloseButton(const Engine& engine);
 
 } // namespace qm

@@ -83,3 +83,26 @@ TEST_F(GameAdsTest, WithoutNetworkAccessAVideoIsSorryAndNoHouseNetworkAnswers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GameAdsTest, AnInterstitialOffersItsCloseToTheBotsOnlyOnceItShowsOne) {
+    bootInto("home");
+    run(1);
+    outward.ads().requestInterstitial();
+    run(1);  // network 1 answers and shows its card
+    ASSERT_TRUE(shown("House Ads/network1/card"));
+    EXPECT_EQ(interstitialCloseButton(*eng), nullptr);  // not yet closable
+    run(HouseAdNetwork::kCloseAfterSeconds);
+    EXPECT_EQ(interstitialCloseButton(*eng), eng->find("House Ads/network1/card/close"));
+    tap("House Ads/network1/card/close");
+    EXPECT_FALSE(shown("House Ads/network1/card"));
+    EXPECT_EQ(interstitialCloseButton(*eng), nullptr);
+    // A video runs to its end: the bots leave it.
+    outward.ads().requestRewardedVideo(AdsOutbound::kRewardHomeCoins);
+    run(1);
+    ASSERT_TRUE(shown("House Ads/network1/card"));
+    EXPECT_EQ(interstitialCloseButton(*eng), nullptr);
+}
+
+} // namespace
