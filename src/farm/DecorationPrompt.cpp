@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "farm/DecorationHandling.h"
 #include "farm/DecorationName.h"
+#include "farm/FarmTutorialSteps.h"
 #include "farm/cameraMovement.h"
 #include "platform/KeyValueStore.h"
 #include "progression/LevelProgress.h"
@@ -123,8 +124,10 @@ void DecorationHandling::Open_DecoBuyPrompt(Node* object) {
     showPrompt(pick(decoImgsRaw), pick(decoImgsFinal), object, AlStateKey::deco_BuyValue[size_t(i)],
                AlStateKey::deco_itemsNameKey[size_t(i)], "buyClickedItem");
     if (!tutorialActive()) return;
-    if (i == kMainEntrance || i == kFence) outbound(engine()).farmTutorial().resetTutorial(false, true);
-    else if (i == kFenceSet) outbound(engine()).farmTutorial().resetTutorial(false, false);
+    auto& tutorial = outbound(engine()).farmTutorial();
+    // Only the step that asks for this prompt moves on; a prompt opened again shows the step again.
+    const bool asked = (i == kMainEntrance || i == kFence) && tutorial.stepDone(FarmTutorialSteps::firstStepAt(object->path()), false);
+    if (!asked) tutorial.resetTutorial(false, false);
 }
 
 void DecorationHandling::Open_DecoBuyPrompt_statue(Node* object) {

@@ -131,6 +131,23 @@ bool FarmTutorialSteps::girlSpeaks(int step) { return step >= 32 && step <= 36; 
 bool FarmTutorialSteps::smiles(int step) { return in(step, {4, 17, 24, 26, 31, 37}); }
 bool FarmTutorialSteps::keepsDrags(int step) { return in(step, {11, 32, 34}); }
 
+int FarmTutorialSteps::firstStepAt(const std::string& path) {
+    const auto& steps = table();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const char* at = steps[i].cameraAt;
+        if (!at || path.empty()) continue;
+        const std::string shown = at;
+        // The step may show the object itself, a part of it, or the field's first plot.
+        if (shown == path || shown.rfind(path + "/", 0) == 0) return int(i);
+    }
+    return -1;
+}
+
+int FarmTutorialSteps::cropStep(const std::string& fieldPath, CropMove move) {
+    const int shown = firstStepAt(fieldPath);
+    return shown < 0 ? -1 : shown + int(move);
+}
+
 FarmTutorialSteps::Resume FarmTutorialSteps::resume(int saved, bool dairyBought) {
     Resume r{saved, -1};
     if (in(saved, {3, 15, 18, 22, 25, 43})) r.step = saved - 1;

@@ -41,6 +41,16 @@ public:
     // Steps whose glide leaves drags on (the long looks across the river and the name sign).
     static bool keepsDrags(int step);
 
+    // The first step that shows the object at scene path `path` (or one of its parts): the
+    // step that waits for it to be tapped. -1 when no step shows it.
+    static int firstStepAt(const std::string& path);
+    // What the player does with a starter crop, in the order its steps ask for it, counted from
+    // the step that shows the crop.
+    enum class CropMove { Bought, PlotTapped, Planted, Finished, RipeTapped, Harvested };
+    // The step that waits for `move` on the field at `fieldPath`; -1 for a field the tutorial
+    // does not grow.
+    static int cropStep(const std::string& fieldPath, CropMove move);
+
     struct Resume {
         int step;
         int target;  // -1: as saved

@@ -112,6 +112,12 @@ void TutorialHandling::resetTutorial(bool colliderActive, bool advance) {
     setFace(FarmTutorialSteps::smiles(now));
 }
 
+bool TutorialHandling::stepDone(int done, bool colliderActive) {
+    if (done < 0 || !running() || step() != done) return false;
+    resetTutorial(colliderActive, true);
+    return step() == done + 1;
+}
+
 void TutorialHandling::applyEntry(int now) {
     const FarmTutorialStep& st = FarmTutorialSteps::at(now);
     KeyValueStore* s = store();

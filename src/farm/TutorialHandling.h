@@ -36,6 +36,7 @@ public:
 
     // What the farm features call.
     void resetTutorial(bool colliderActive, bool advance) override;
+    bool stepDone(int step, bool colliderActive) override;
     void hideArrow() override;
     void resetArrow() override;
     void showCallout(const std::string& text) override;

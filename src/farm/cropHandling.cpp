@@ -244,6 +244,8 @@ void cropHandling::cropMakingProcessHandling() {
         if (left == 0) {
             p->tag = "ready";
             showPicture(p, 2);
+            // Ripe while the game was closed: the tutorial's wait for the speed-up is over.
+            if (tutorialActive() && isStarter()) moveTutorialOn(FarmTutorialSteps::CropMove::Finished);
         } else {
             showPicture(p, left <= preparationTime / 2 ? 1 : 0);
         }
@@ -274,9 +276,11 @@ void cropHandling::CheckTimer() {
         if (left == 0) {
             p->tag = "ready";
             showPicture(p, 2);
-            if (tutorialActive() && isStarter() && FarmSelection::selectedBaseParent == node() &&
-                FarmSelection::selectedBaseno == k)
-                instantGrow();
+            // The tutorial's crop that ripens by itself counts as finished at once.
+            if (tutorialActive() && isStarter()) {
+                if (FarmSelection::selectedBaseParent == node() && FarmSelection::selectedBaseno == k) instantGrow();
+                else moveTutorialOn(FarmTutorialSteps::CropMove::Finished);
+            }
         }
     }
     refreshTimePrompt();
@@ -370,7 +374,7 @@ void cropHandling::openToolPrompt(Node* p, bool ripe) {
         bool& shownBefore = ripe ? tutorialCutShown_ : tutorialSeedShown_;
         if (isStarter() && !shownBefore) {
             shownBefore = true;
-            moveTutorialOn();
+            moveTutorialOn(ripe ? FarmTutorialSteps::CropMove::RipeTapped : FarmTutorialSteps::CropMove::PlotTapped);
         }
     }
 }
@@ -404,6 +408,8 @@ void cropHandling::openBuyOrLock() {
     outbound(engine()).ads().showBanners();
 }
 
-void cropHandling::moveTutorialOn() { outbound(engine()).farmTutorial().resetTutorial(true, true); }
+bool cropHandling::moveTutorialOn(FarmTutorialSteps::CropMove move) {
+    return outbound(engine()).farmTutorial().stepDone(FarmTutorialSteps::cropStep(node()->path(), move), true);
+}
 
 } // namespace qm

@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "farm/FarmToolTarget.h"
+#include "farm/FarmTutorialSteps.h"
 
 namespace qm {
 
@@ -89,7 +90,9 @@ private:
     void openBuyOrLock();
     void refreshTimePrompt();
     void flyUp(Node* plot, int k);
-    void moveTutorialOn();
+    // The tutorial moves on when it waits for this move on this field.
+    bool moveTutorialOn(FarmTutorialSteps::CropMove move);
+    void finishedTap(Node* plot, bool tutorialStarter);
 
     bool tutorialSeedShown_ = false, tutorialCutShown_ = false;
 };

@@ -71,7 +71,7 @@ void cropHandling::startMakingProcess(Node* selectedObj) {
     if (Node* crop = cropOf(selectedObj)) crop->setActive(true);
     cropMakingProcessHandling();
     if (tutorialActive() && isStarter()) {
-        moveTutorialOn();
+        moveTutorialOn(FarmTutorialSteps::CropMove::Planted);
         ClickedOnChild_checkIT(selectedObj);
     }
     outbound(engine()).gameServices().reportPendingAchievements();
@@ -111,10 +111,8 @@ bool cropHandling::cuttingProcess(Node* selectedObj) {
     }
     flyUp(selectedObj, k);
     if (hub) hub->resetStoreLbl();
-    if (tutorialActive() && isStarter()) {
-        moveTutorialOn();
+    if (tutorialActive() && isStarter() && moveTutorialOn(FarmTutorialSteps::CropMove::Harvested))
         s->setInt(keys::clickedObjectNo, s->getInt(keys::clickedObjectNo) + 1);
-    }
     SoundController::play("cutItemSound");
     return true;
 }
@@ -146,10 +144,7 @@ void cropHandling::instantGrow() {
     KeyValueStore* s = store();
     if (!s) return;
     const bool tutorialStarter = tutorialActive() && isStarter();
-    if (tutorialStarter) {
-        InstantBuyValue = 0;
-        moveTutorialOn();
-    }
+    if (tutorialStarter) InstantBuyValue = 0;
     const int k = FarmSelection::selectedBaseno;
     const bool mine = FarmTimePrompt::isOpen(engine()) && FarmSelection::selectedBaseParent == node();
     Node* p = mine ? plot(k) : nullptr;
@@ -158,7 +153,7 @@ void cropHandling::instantGrow() {
         // Ripe already (the countdown got there first): nothing to pay for.
         FarmTimePrompt::close(engine());
         FarmSelection::clear();
-        ClickedOnChild_checkIT(p);
+        finishedTap(p, tutorialStarter);
         return;
     }
     // The price of the time left now, not of the second the prompt last showed.
@@ -188,7 +183,14 @@ void cropHandling::instantGrow() {
     FarmSelection::clear();
     if (Farm_UIHandling::FUM) Farm_UIHandling::FUM->resetCoinGemLbl();
     // The instant button's route plays the instant-buy sound: not a second time here.
-    ClickedOnChild_checkIT(p);
+    finishedTap(p, tutorialStarter);
+}
+
+// A finished plot opens its cutter at once; in the tutorial the next step asks the player to tap
+// the ripe plot, so that tap is left to the player.
+void cropHandling::finishedTap(Node* p, bool tutorialStarter) {
+    if (tutorialStarter) moveTutorialOn(FarmTutorialSteps::CropMove::Finished);
+    else ClickedOnChild_checkIT(p);
 }
 
 void cropHandling::itemBoughtReset() {
@@ -229,7 +231,7 @@ void cropHandling::itemBoughtReset() {
     if (price > 0) hub->resetCoinGemLbl();
     hub->resetStoreLbl();
     hub->closeUpgradepanel();
-    if (isStarter()) moveTutorialOn();
+    if (isStarter()) moveTutorialOn(FarmTutorialSteps::CropMove::Bought);
     startUp();
     SoundController::play("upgradeOrPurchaseSound");
     outbound(engine()).ads().hideBanners();

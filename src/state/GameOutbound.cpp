@@ -35,6 +35,12 @@ void FarmTutorialOutbound::resetTutorial(bool colliderActive, bool advance) {
            (colliderActive ? "" : " (colliders off)"));
 }
 
+// A tutorial that keeps no steps of its own takes every report as the one it waits for.
+bool FarmTutorialOutbound::stepDone(int, bool colliderActive) {
+    resetTutorial(colliderActive, true);
+    return true;
+}
+
 void FarmTutorialOutbound::hideArrow() {}  // asked at every glide: not worth a line
 void FarmTutorialOutbound::resetArrow() { notYet("farm tutorial arrow placed at the camera's target"); }
 

@@ -61,6 +61,9 @@ public:
     virtual ~FarmTutorialOutbound() = default;
     // A farm feature did what the current step asks (advance) or asks for the step again.
     virtual void resetTutorial(bool colliderActive, bool advance);
+    // The player did what step `step` asks: the tutorial moves on only from that step, so a
+    // repeated or replayed action moves nothing. True when it moved on.
+    virtual bool stepDone(int step, bool colliderActive);
     // The farm camera glides to the tutorial's target: the arrow hides on the way and is put
     // at the target on arrival.
     virtual void hideArrow();

@@ -174,7 +174,11 @@ TEST_F(CropFieldTest, TheStarterCropIsFreeAndMovesTheTutorialOn) {
     carrot->instantGrow();  // finishing it costs nothing and is a step
     EXPECT_EQ(store.getInt("Total_gem"), 0);
     EXPECT_EQ(base1->tag, "ready");
-    EXPECT_EQ(tutorial.advanced, before + 4 + 1) << "the finish, then the first tap on a ripe plot";
+    EXPECT_EQ(tutorial.advanced, before + 4) << "the finish; the ripe plot waits for the player's own tap";
+    EXPECT_FALSE(shown("UI Root/BaseTapPrompt"));
+    carrot->ClickedOnChild_checkIT(base1);  // the first tap on a ripe plot is a step, and shows the cutter
+    EXPECT_EQ(tutorial.advanced, before + 5);
+    EXPECT_TRUE(shown("UI Root/BaseTapPrompt"));
     int clicked = store.getInt("clickedObjectNo");
     EXPECT_TRUE(carrot->cuttingProcess(base1));
     EXPECT_EQ(store.getInt("clickedObjectNo"), clicked + 1);
