@@ -26,7 +26,6 @@ void resetRunStatics(int level) {
     LevelsHandling::beginRun(level);
     MarketStore_Counters::currentCounterClicked = 0;
     Farm_UIHandling::isfromStore = false;
-    Farm_UIHandling::isfromGamePlay = false;
     MarketLevelState::current().reset();
     cameraMovement::isStopCameraFun = cameraMovement::isClickableOnly = cameraMovement::isMoveCameraManually = false;
     cameraMovement::target_position = {};

@@ -31,7 +31,6 @@ namespace qm {
 
 Farm_UIHandling* Farm_UIHandling::FUM = nullptr;
 bool Farm_UIHandling::isfromStore = false;
-bool Farm_UIHandling::isfromGamePlay = false;
 
 namespace {
 constexpr const char* kCoinCount = "resetCoinLbl_incremental";

@@ -15,8 +15,8 @@ class Farm_UIHandling : public Component {
 public:
     static Farm_UIHandling* FUM;
     // The farm is entered from the counter store's back button: its start shows the loading panel.
+    // (The return from a won level by its next button is LevelsHandling::openOnArrival.)
     static bool isfromStore;
-    static bool isfromGamePlay;
 
     // Heads-up display.
     Node* coinLbl = nullptr;

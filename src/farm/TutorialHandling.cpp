@@ -1,5 +1,7 @@
 #include "farm/TutorialHandling.h"
 
+#include <cmath>
+
 #include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
@@ -19,9 +21,12 @@ namespace {
 constexpr const char* kPromptFalse = "tutPromptFalse";
 constexpr const char* kBlackScreenOff = "setBlackScreenFalse";
 constexpr const char* kArrowClip = "tutIndication";
-constexpr Vec2 kCompactArrow{0, -90}, kLevelScreenArrow{-140, 170}, kTargetPromptArrow{0, -110};
-constexpr float kArrowAbove = 1;
-constexpr float kBubbleClearance = 300;  // UI units above the large bubble's centre an object stays clear of it  // world units above the object the arrow points down at
+// Where the arrow stands while a prompt is open: over the buy button, over level 1's button, over
+// the target brief's go button.
+constexpr Vec2 kCompactArrow{0, -90}, kLevelScreenArrow{-175, 309}, kTargetPromptArrow{0, -308};
+constexpr float kBubbleClearance = 300;  // UI units above the large bubble's centre an object stays clear of it
+constexpr float kArrowPeakScale = 1.2f;  // the arrow's clip grows it this much: its tip stays off the object
+constexpr float kArrowGap = 6;           // UI units between the tip and the object
 
 void show(Node* n, bool shown) {
     if (n && n->activeSelf() != shown) n->setActive(shown);
@@ -141,6 +146,7 @@ void TutorialHandling::applyEntry(int now) {
             return;
         }
         at = obj->worldPosition();
+        pointAt_ = arrowPointOf(obj);
     }
     if (st.target >= 0 && s) s->setInt(keys::clickedObjectNo, st.target);
     if (now == 11)
@@ -150,12 +156,25 @@ void TutorialHandling::applyEntry(int now) {
     if (st.hide == FarmTutorialStep::Hide::AtOnce) show(tut, false);
     else if (st.hide == FarmTutorialStep::Hide::Sequence) tutPromptFalse();
     if (st.blackScreen) setBlackScreenTrue();
-    glide({at.x, at.y + st.raise}, st.speed, at);
+    glide({at.x, at.y + st.raise}, st.speed, st.cameraAt ? pointAt_ : at);
 }
 
 void TutorialHandling::glide(Vec2 to, float speed, Vec3 pointAt) {
     pointAt_ = pointAt;
     cameraMovement::glideTo(to, speed);
+}
+
+Vec3 TutorialHandling::arrowPointOf(const Node* object) {
+    if (!object) return {};
+    Vec3 at = object->worldPosition();
+    const float scaleY = std::abs(object->worldScale().y);
+    if (object->collider && !object->collider->circle)
+        at.y += (object->collider->offset.y + object->collider->size.y / 2) * scaleY;
+    else if (object->collider)
+        at.y += (object->collider->offset.y + object->collider->radius) * scaleY;
+    else if (object->sprite)
+        at.y += object->sprite->size.y / 2 * scaleY;
+    return at;
 }
 
 namespace {
@@ -239,6 +258,12 @@ Vec2 TutorialHandling::compactArrowPlace() const {
     return kCompactArrow;
 }
 
+// The arrow's node is its middle: it stands above its tip by half its height at the clip's peak.
+float TutorialHandling::arrowLift() const {
+    Node* hand = part("Arrow/arrow");
+    return (hand && hand->sprite ? hand->sprite->size.y / 2 * kArrowPeakScale : 0) + kArrowGap;
+}
+
 void TutorialHandling::checkTutType() {
     compact_ = wantsCompact();
     show(part("Tut/type1"), !compact_);
@@ -315,7 +340,8 @@ void TutorialHandling::tutPromptFalse() {
 // The camera arrived at the step's object.
 void TutorialHandling::resetArrow() {
     if (!Tutorial_panel || (!running() && !announcing_)) return;
-    Vec2 ui = worldToUi(engine(), {pointAt_.x, pointAt_.y + kArrowAbove, 0});
+    Vec2 ui = worldToUi(engine(), pointAt_);
+    ui.y += arrowLift();
     bubbleUp_ = worldToUi(engine(), pointAt_).y < bubbleLow_ + kBubbleClearance;
     if (running() && step() == 32) {
         resetTutorial(true, true);

@@ -54,6 +54,8 @@ public:
     void controlCamera(const std::string& objectPath, const std::string& text);
 
     bool compact() const { return compact_; }
+    // Where the arrow's tip goes for a scene object: the top middle of what takes its taps.
+    static Vec3 arrowPointOf(const Node* object);
     void recheckForm();
 
 private:
@@ -73,14 +75,15 @@ private:
     bool anyPromptOpen() const;
     bool wantsCompact() const;
     Vec2 compactArrowPlace() const;
+    float arrowLift() const;
 
     void showLoading();
 
     bool compact_ = false;
     bool announcing_ = false;
     float bubbleLow_ = -450;  // the large bubble's place at the bottom of the screen
-    bool bubbleUp_ = false;   // ... moved to the top over an object low on the screen  // an announcement waits for its bubble tap
-    Vec3 pointAt_{};  // the world point the arrow shows once the camera arrives
+    bool bubbleUp_ = false;   // ... moved to the top over an object low on the screen
+    Vec3 pointAt_{};          // the world point the arrow's tip shows once the camera arrives
 };
 
 } // namespace qm

@@ -49,7 +49,7 @@ void TutorialHandling::checkForTut() {
     if (r.cameraAt)
         if (Node* obj = engine().find(r.cameraAt)) {
             Vec3 at = obj->worldPosition();
-            glide({at.x, at.y + r.raise}, 1, at);
+            glide({at.x, at.y + r.raise}, 1, arrowPointOf(obj));
         }
     if (Tutorial_panel) {
         Tutorial_panel->setActive(true);
@@ -106,7 +106,7 @@ void TutorialHandling::controlCamera(const std::string& objectPath, const std::s
     if (Node* obj = engine().find(objectPath)) {
         Vec3 at = obj->worldPosition();
         float raise = objectPath.find("Factory") != std::string::npos ? kFactoryRaise : 0;
-        glide({at.x, at.y + raise}, 1, at);
+        glide({at.x, at.y + raise}, 1, arrowPointOf(obj));
     } else {
         logWarn("TutorialHandling: the announcement points at a missing " + objectPath);
     }

@@ -22,7 +22,6 @@ TEST_F(RunStaticsTest, AFreshRunStartsWithNoneOfTheLastRunsValues) {
     LevelsHandling::openOnArrival = true;
     MarketStore_Counters::currentCounterClicked = 7;
     Farm_UIHandling::isfromStore = true;
-    Farm_UIHandling::isfromGamePlay = true;
     MarketLevelState::current().currentServeCustomer = 9;
     DecorationHandling::decoNo = 4;
 
@@ -34,7 +33,6 @@ TEST_F(RunStaticsTest, AFreshRunStartsWithNoneOfTheLastRunsValues) {
     EXPECT_TRUE(LevelsHandling::levelBatch.empty());
     EXPECT_EQ(MarketStore_Counters::currentCounterClicked, 0);
     EXPECT_FALSE(Farm_UIHandling::isfromStore);
-    EXPECT_FALSE(Farm_UIHandling::isfromGamePlay);
     EXPECT_EQ(MarketLevelState::current().currentServeCustomer, 0);
     EXPECT_EQ(DecorationHandling::decoNo, 0);
 }
