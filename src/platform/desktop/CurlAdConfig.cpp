@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/Log.h"
+#include "platform/desktop/CurlGlobal.h"
 #include "platform/desktop/DesktopSettings.h"
 
 namespace qm {
@@ -110,8 +111,7 @@ void CurlAdConfig::begin(const AdIdentity& identity) {
             answers_.push_back(Answer{AdConfigReply{ask, false, ""}, why});
     };
     if (base_.empty()) return failAll("no ad configuration server may be asked");
-    static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi_ = init == CURLE_OK ? curl_multi_init() : nullptr;
+    multi_ = curlReady() ? curl_multi_init() : nullptr;
     if (!multi_) return failAll("libcurl could not start");
     worker_ = std::thread([this, identity, multi = multi_] { run(identity, multi); });
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/desktop/CurlGlobal.h"
 #include "platform/desktop/MailText.h"
 #include "platform/desktop/OutboxMail.h"
 
@@ -40,8 +41,7 @@ std::string serverUrl(const MailSettings& s) {
 
 SmtpMail::SmtpMail(MailSettings settings, std::string password)
     : settings_(std::move(settings)), password_(std::move(password)) {
-    static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
-    (void)init;
+    curlReady();  // a send on a libcurl that could not start fails and says so
     worker_ = std::thread([this] { work(); });
 }
 

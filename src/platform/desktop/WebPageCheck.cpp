@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "platform/desktop/CurlGlobal.h"
+
 namespace qm {
 
 namespace {
@@ -15,10 +17,6 @@ size_t keepLittle(char*, size_t size, size_t count, void* seen) {
     return total > kLargestBody ? 0 : size * count;
 }
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 } // namespace
 
 bool WebPageCheck::fetch(const std::string& page, long timeoutSeconds, std::string* why) {
@@ -26,8 +24,7 @@ bool WebPageCheck::fetch(const std::string& page, long timeoutSeconds, std::stri
         *why = "not a web address: " + page;
         return false;
     }
-    initCurlOnce();
-    CURL* curl = curl_easy_init();
+    CURL* curl = curlReady() ? curl_easy_init() : nullptr;
     if (!curl) {
         *why = "libcurl could not start";
         return false;
