@@ -85,6 +85,7 @@ public:
     bool rewardedAd() const { return rewardedAd_; }
     bool nativeAdBlank() const { return nativeAdBlank_; }
     bool isLogin() const { return isLogin_; }
+    bool online() const { return isOnline(); }
     bool isRewardBtn() const { return isRewardBtn_; }
     int rewardKind() const { return rewardKind_; }
     const AdIdentity& identity() const { return identity_; }

@@ -3,10 +3,12 @@
 #include <filesystem>
 
 #include "engine/Log.h"
+#include "platform/desktop/AdSettings.h"
 #include "platform/desktop/DesktopGameServices.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/DesktopSettings.h"
 #include "platform/desktop/DesktopStorePage.h"
+#include "platform/desktop/HouseAdSettings.h"
 #include "platform/desktop/OutboxMail.h"
 #include "platform/desktop/SdlAudio.h"
 #include "platform/desktop/SmtpMail.h"
@@ -21,6 +23,7 @@ struct DesktopParts {
     std::unique_ptr<MailClient> mail;
     std::unique_ptr<DesktopStorePage> storePage;
     std::unique_ptr<DesktopGameServices> services;
+    std::unique_ptr<AdConfigSource> adConfig;  // the game's ads ask it; the game goes first
 };
 
 // Feedback goes to the configured SMTP server; without one, or without its password, it is kept
@@ -65,6 +68,8 @@ std::optional<Platform> openDesktopPlatform(GameOptions& options, ManualClock& c
     if (!services) parts->services = makeServices(options, settingsFile);
     parts->mail = makeMail(settings, options.dataDir);
     parts->storePage = std::make_unique<DesktopStorePage>(settings.storePage, options.openLinks);
+    const AdSettings adSettings = loadAdSettings(settingsFile);
+    parts->adConfig = makeAdConfig(adSettings);
 
     Platform p;
     p.store = parts->store.get();
@@ -73,6 +78,9 @@ std::optional<Platform> openDesktopPlatform(GameOptions& options, ManualClock& c
     p.storePage = parts->storePage.get();
     p.services = services ? services : parts->services.get();
     p.clock = &clock;
+    p.ads.config = parts->adConfig.get();
+    p.ads.nativeBlankText = adSettings.blankText;
+    p.ads.modes = loadHouseAdModes(settingsFile);
     if (options.audioDevice)
         p.makeAudio = [](const AssetDb& assets) {
             std::string why;

@@ -1,3 +1,4 @@
+#include "ads/AdsComponents.h"
 #include "app/Game.h"
 #include "engine/ComponentRegistry.h"
 #include "farm/FarmComponents.h"
@@ -16,6 +17,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registerFarmComponents(registry);
     registerStoreComponents(registry);
     registerProgressionComponents(registry);
+    registerAdsComponents(registry);
 }
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "app/RunStatics.h"
 
 #include "ads/AdEngine.h"
+#include "ads/AdLoading.h"
 #include "farm/DecorationHandling.h"
 #include "farm/FarmSelection.h"
 #include "farm/Farm_UIHandling.h"
@@ -38,6 +39,7 @@ void resetRunStatics(int level) {
 
     AlStateKey::instance = nullptr;
     AdEngine::instance = nullptr;
+    AdLoading::instance = nullptr;
     SoundController::Static = nullptr;
     Farm_UIHandling::FUM = nullptr;
     TruckHandling::instance = nullptr;

@@ -477,6 +477,7 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
             said = "the game did not start again";
             return Result::Error;
         }
+        reapplyAds();
         return Result::Ok;
     }
     if (cmd == "key") {
@@ -518,12 +519,13 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
     }
     if (cmd == "expect") {
         if (a.size() < 2) {
-            said = "usage: expect key|label|sprite|active|in-view|scene|quit|sound|no-sound|notification|achievement ...";
+            said = "usage: expect key|label|sprite|active|in-view|scene|quit|sound|no-sound|notification|achievement|ad ...";
             return Result::Error;
         }
         const std::string& what = a[1];
         if (what == "key") return expectKey(a, said);
         if (what == "achievement") return expectAchievement(a, said);
+        if (what == "ad") return expectAd(a, said);
         if (what == "label") {
             if (a.size() != 5 || (a[3] != "==" && a[3] != "!=")) {
                 said = "usage: expect label \"PATH\" ==|!= \"TEXT\"";
@@ -637,6 +639,7 @@ ScriptDriver::Result ScriptDriver::exec(const std::vector<std::string>& a, std::
         return Result::Error;
     }
     if (cmd == "services") return steerServices(a, said);
+    if (cmd == "ads") return steerAds(a, said);
     if (cmd == "autoplay") {
         if (!need(2, "autoplay on|player|off") || (a[1] != "on" && a[1] != "player" && a[1] != "off")) {
             said = "usage: autoplay on|player|off";

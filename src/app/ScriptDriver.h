@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -49,11 +50,17 @@ private:
     Result expectSound(const std::string& event, bool played, std::string& said);
     Result steerServices(const std::vector<std::string>& args, std::string& said);
     Result expectAchievement(const std::vector<std::string>& args, std::string& said);
+    Result steerAds(const std::vector<std::string>& args, std::string& said);
+    Result expectAd(const std::vector<std::string>& args, std::string& said);
+    void reapplyAds();
 
     Hooks hooks_;
     std::ostream& out_;
     std::unique_ptr<Game> game_;
     std::vector<std::string> played_;
+    // What `ads` set: the outside world's networks, kept across restarts as the services are.
+    std::map<int, std::string> adModes_;
+    bool adsOnline_ = true;
 };
 
 } // namespace qm

@@ -76,6 +76,7 @@ protected:
         platform.mail = &mail;
         platform.storePage = &storePage;
         platform.services = services;
+        platform.ads = adsOptions;
         auto g = std::make_unique<qm::Game>(opt, platform);
         audio.setMusicMuted(false);
         audio.takePlayed();
@@ -145,6 +146,7 @@ protected:
     qm::RecordingHost host{&clock};
     qm::SilentAudio audio;
     qm::GameOutbound outward;  // a test installs its recording parts here before boot
+    qm::GameAds::Options adsOptions;  // the ad lists and house networks the run is given
     qm::RecordingMail mail;
     qm::RecordingStorePage storePage;
     qm::GameServices* services = nullptr;  // null: the game's own scripted ones, signed out

@@ -1,0 +1,14 @@
+#include "ads/AdsComponents.h"
+
+#include "ads/AdLoading.h"
+#include "ads/LoadingAd.h"
+#include "engine/ComponentRegistry.h"
+
+namespace qm {
+
+void registerAdsComponents(ComponentRegistry& r) {
+    r.add<AdLoading>("AdLoading");
+    r.add<LoadingAd>("LoadingAd");
+}
+
+} // namespace qm

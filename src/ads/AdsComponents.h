@@ -1,0 +1,9 @@
+#pragma once
+
+namespace qm {
+
+class ComponentRegistry;
+
+void registerAdsComponents(ComponentRegistry& registry);
+
+} // namespace qm
