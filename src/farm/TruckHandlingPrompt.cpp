@@ -23,6 +23,8 @@ namespace qm {
 using namespace truck;
 
 namespace {
+constexpr int kTruckButtonStep = 42;  // the farm tutorial's step that asks for this prompt
+
 void notEnoughGems() {
     if (Farm_UIHandling::FUM) Farm_UIHandling::FUM->notEnoughtCoinGem(2);
     else SoundController::play("errorSound");
@@ -61,8 +63,12 @@ void TruckHandling::TruckBtnUI_farm() {
         showScenePart(Truck_panel, "prompt/InstantReach/instantBtn", true);
         setText(Truck_panel, "prompt/InstantReach/instantBtn/amount",
                 tutorial() ? "Free" : std::to_string(AlStateKey::truckInstantReachPrice));
+        // Nothing is paid in gems for the free one, and its word would run under the gem.
+        showScenePart(Truck_panel, "prompt/InstantReach/instantBtn/amount/gem", !tutorial());
         if (truckTime2 && RemainingTruckTime > 0) truckTime2->setText(clockText(RemainingTruckTime));
-        if (tutorial()) outbound(engine()).farmTutorial().resetTutorial(true, true);
+        // Only the step that asks for this prompt moves on: a prompt closed and opened again does not.
+        if (tutorial() && !outbound(engine()).farmTutorial().stepDone(kTruckButtonStep, true))
+            outbound(engine()).farmTutorial().resetTutorial(true, false);
     }
     openPrompt(promptOwner(*this), Truck_panel);
     if (!tutorial()) outbound(engine()).ads().showBanners();
