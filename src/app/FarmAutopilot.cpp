@@ -163,7 +163,7 @@ bool FarmAutopilot::handlePrompts() {
 bool FarmAutopilot::chooseLevel() {
     KeyValueStore* store = engine_.service<KeyValueStore>();
     const bool tutorial = store && getFlag(*store, keys::isTutorialActive);
-    const std::vector<int> lack = marketShort();
+    const std::vector<int> lack = marketShort(false);
     const bool stocked = tutorial || !goesOn_ || std::none_of(lack.begin(), lack.end(), [](int n) { return n > 0; });
     if (Node* pages = shown("UI Root/LevelScreen_panel/prompt/pages")) {
         if (!stocked) return tapPath("UI Root/LevelScreen_panel/prompt/crossBtn", "not yet");

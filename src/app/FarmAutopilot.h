@@ -20,6 +20,7 @@ class FarmAutopilot {
 public:
     static constexpr double kTapGap = 1.0;  // seconds between taps
     static constexpr const char* kFarmName = "Maple";
+    static constexpr int kRoomKept = 10;        // farm store room kept for goods the next level still needs
     static constexpr double kShipLookGap = 60;  // seconds before an order the store could not fill is looked at again
 
     explicit FarmAutopilot(Engine& engine) : engine_(engine) {}
@@ -53,7 +54,9 @@ private:
     bool sendTruck();
     bool enterMarket();
     int nextLevel() const;                // the first open level not won; 0 for none
-    std::vector<int> marketShort() const;  // units by item (index item - 1)
+    std::vector<int> marketShort(bool onRoad = true) const;  // units by item (index item - 1)
+    std::vector<int> stillToMake() const;  // the same beyond the farm store's stock
+    bool roomFor(int item, int units, int room, const std::vector<int>& need) const;
 
     Engine& engine_;
     AutopilotPace pace_{kTapGap};

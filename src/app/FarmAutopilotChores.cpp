@@ -49,15 +49,15 @@ int FarmAutopilot::nextLevel() const {
     return 0;
 }
 
-// Units of each item the next level asks for beyond what the market store and the truck on its
-// way hold, as the level's target prompt would list them short.
-std::vector<int> FarmAutopilot::marketShort() const {
+// Units of each item the next level asks for beyond what the market store (and, with onRoad,
+// the truck on its way) holds, as the level's target prompt would list them short.
+std::vector<int> FarmAutopilot::marketShort(bool onRoad) const {
     std::vector<int> out(kItemCount, 0);
     KeyValueStore* store = engine_.service<KeyValueStore>();
     auto preview = levelPreview(nextLevel());
     if (!store || !preview) return out;
     const std::vector<int> market = ItemStock::marketStore.read(*store), road = ItemStock::truck.read(*store);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = std::max(0, preview->requests[i] - market[i] - road[i]);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = std::max(0, preview->requests[i] - market[i] - (onRoad ? road[i] : 0));
     return out;
 }
 
@@ -144,36 +144,70 @@ bool FarmAutopilot::tendShip() {
     return false;
 }
 
-// Ripe plots are harvested while the farm store has room; empty plots of bought crops planted.
+// Units of each item still to be made for the next level: what the market lacks beyond the
+// farm store's stock.
+std::vector<int> FarmAutopilot::stillToMake() const {
+    std::vector<int> need = marketShort();
+    KeyValueStore* store = engine_.service<KeyValueStore>();
+    if (!store) return need;
+    const std::vector<int> farm = ItemStock::farmStore.read(*store);
+    for (size_t i = 0; i < need.size(); ++i) need[i] = std::max(0, need[i] - farm[i]);
+    return need;
+}
+
+// Room in the farm store for `units` of `item`: anything still to be made takes what is left;
+// other goods leave kRoomKept free for it while something is still to be made.
+bool FarmAutopilot::roomFor(int item, int units, int room, const std::vector<int>& need) const {
+    const bool needed = item >= 1 && item <= kItemCount && need[size_t(item - 1)] > 0;
+    const bool any = std::any_of(need.begin(), need.end(), [](int n) { return n > 0; });
+    return needed ? room >= units : room - units >= (any ? kRoomKept : 0);
+}
+
+// Empty plots of bought crops are planted; ripe ones harvested while the farm store has room
+// for them, what the next level still needs first.
 bool FarmAutopilot::tendCrops() {
     KeyValueStore* store = engine_.service<KeyValueStore>();
     if (!store) return false;
     const int room = int(store->getInt(keys::FarmStoreLimit) - store->getInt(keys::FarmStoreCurrentCount));
+    const std::vector<int> need = stillToMake();
     Node* tool = shown("UI Root/BaseTapPrompt/item1");
     auto* held = tool ? tool->get<dragableObject>() : nullptr;
+    auto work = [&](Node* plot, bool ripe) {
+        // The plot's prompt is open with the tool it needs: drag it on.
+        if (held && held->selectedBase == plot && held->isCutter == ripe) return drag(tool, plot, ripe ? "harvest" : "plant");
+        object_ = plot->path();
+        return tap(plot, ripe ? "ripe plot" : "empty plot");
+    };
+    cropHandling* firstField = nullptr;
+    Node* firstPlot = nullptr;
     for (cropHandling* field : all<cropHandling>(engine_)) {
         if (!field->bought()) continue;
         for (Node* plot : field->activeBases) {
             if (!plot || !plot->activeInHierarchy()) continue;
-            const bool ripe = plot->tag == "ready", empty = plot->tag == "notStarted";
-            if ((!ripe || room < field->unitAfterCuting) && !empty) continue;
-            // The plot's prompt is open with the tool it needs: drag it on.
-            if (held && held->selectedBase == plot && held->isCutter == ripe) return drag(tool, plot, ripe ? "harvest" : "plant");
-            object_ = plot->path();
-            return tap(plot, ripe ? "ripe plot" : "empty plot");
+            if (plot->tag == "notStarted") return work(plot, false);
+            if (plot->tag != "ready" || !roomFor(field->counterNo, field->unitAfterCuting, room, need)) continue;
+            const bool needed = need[size_t(std::clamp(field->counterNo, 1, kItemCount) - 1)] > 0;
+            if (needed) return work(plot, true);
+            if (!firstPlot) {
+                firstField = field;
+                firstPlot = plot;
+            }
         }
     }
-    return false;
+    return firstField && work(firstPlot, true);
 }
 
-// Factories with units made are collected while the store has room; broken ones repaired.
+// Factories with units made are collected while the store has room for them; broken ones repaired.
 bool FarmAutopilot::tendFactories() {
     KeyValueStore* store = engine_.service<KeyValueStore>();
     if (!store) return false;
     const int room = int(store->getInt(keys::FarmStoreLimit) - store->getInt(keys::FarmStoreCurrentCount));
+    const std::vector<int> need = stillToMake();
     for (factoryHandling* f : all<factoryHandling>(engine_)) {
         const int state = f->state();
-        const bool collectable = state == 1 && f->quantity() > 0 && room > 0, broken = state == kBroken;
+        const bool collectable = state == 1 && f->quantity() > 0 && room > 0 &&
+                                 roomFor(f->counterNo, std::min(f->quantity(), room), room, need);
+        const bool broken = state == kBroken;
         if (!collectable && !broken) continue;
         Node* tool = shown(broken ? "UI Root/FactoryTapPrompt/repair" : "UI Root/FactoryTapPrompt/collector");
         auto* held = tool ? tool->get<dragableObject>() : nullptr;
@@ -223,7 +257,7 @@ bool FarmAutopilot::sendTruck() {
 // With the next level's goods in the market store, in through the market's entrance.
 bool FarmAutopilot::enterMarket() {
     if (!nextLevel()) return false;
-    const std::vector<int> lack = marketShort();
+    const std::vector<int> lack = marketShort(false);
     if (std::any_of(lack.begin(), lack.end(), [](int n) { return n > 0; })) return false;
     return tapPath(kPlay, "market");
 }
