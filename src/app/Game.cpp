@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "app/RunStatics.h"
+#include "platform/HostAdsView.h"
 #include "platform/desktop/SoundSynth.h"
 #include "platform/fake/ScriptedGameServices.h"
 #include "progression/AchievementReporter.h"
@@ -71,6 +72,21 @@ bool Game::start(std::string* error) {
     registerGameComponents(engine_->registry());
     engine_->provide<KeyValueStore>(platform_.store);
     engine_->provide<HostActivity>(platform_.host);
+    // A host that leaves its own ads to the front end: the renderer draws them, and while its
+    // interstitial shows it takes the pointer (a release on its close closes it).
+    if (auto* view = dynamic_cast<HostAdsView*>(platform_.host)) {
+        engine_->provide<HostAdsView>(view);
+        Engine* eng = engine_.get();
+        engine_->setPointerGate([view, eng](const PointerEvent& e) {
+            if (!view->hostInterstitialShown()) return false;
+            if (e.pointer == 0 && e.phase == PointerPhase::Release) {
+                Vec2 p = eng->screen.screenToUi(e.screen);
+                Vec2 d{p.x - HostAdsView::kCloseX, p.y - HostAdsView::kCloseY};
+                if (d.length() <= HostAdsView::kCloseRadius) view->closeHostInterstitial();
+            }
+            return true;
+        });
+    }
     engine_->provide<AudioOut>(audio_);
     engine_->provide<WallClock>(platform_.clock);
     if (platform_.mail) engine_->provide<MailClient>(platform_.mail);

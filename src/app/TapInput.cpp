@@ -1,5 +1,7 @@
 #include "app/TapInput.h"
 
+#include "platform/HostAdsView.h"
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "farm/cameraMovement.h"
@@ -56,6 +58,10 @@ bool tapReaches(Node* hit, Node* target) {
 bool tapNode(Engine& eng, Node* n, std::string* why) {
     Vec2 p;
     if (!screenPointFor(eng, n, p, why)) return false;
+    if (const HostAdsView* host = eng.service<HostAdsView>(); host && host->hostInterstitialShown()) {
+        if (why) *why = "the host's interstitial covers the game: a tap on " + n->path() + " reaches it";
+        return false;
+    }
     bool overUI = false;
     Node* hit = eng.hitTest(p, &overUI);
     if (!overUI && cameraMovement::current && !cameraMovement::tapsWork()) {

@@ -764,6 +764,10 @@ void Engine::dispatchInput() {
     auto events = std::move(input_);
     input_.clear();
     for (auto& e : events) {
+        if (gated(e)) {
+            pressedButton_ = pressedWorld_ = nullptr;
+            continue;
+        }
         bool over = pressOverUI_;
         // A second finger makes it a pinch: the first finger's release taps nothing.
         if (e.pointer != 0 && e.phase == PointerPhase::Press) pressedButton_ = pressedWorld_ = nullptr;

@@ -103,6 +103,10 @@ public:
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     void setBackListener(std::function<void()> fn) { backListener_ = std::move(fn); }
+    // Something outside the game that takes the pointer while it shows (the host's own
+    // interstitial on the desktop): an event it answers true for never reaches the game.
+    void setPointerGate(std::function<bool(const PointerEvent&)> fn) { pointerGate_ = std::move(fn); }
+    bool gated(const PointerEvent& e) const { return pointerGate_ && pointerGate_(e); }
 
     // Nodes in draw order (layer, order, scene order); active ones only.
     std::vector<Node*> drawList(bool ui) const;
@@ -203,6 +207,7 @@ private:
     Node* pressedWorld_ = nullptr;
     bool pressOverUI_ = false;
     std::function<void()> tickListener_, backListener_;
+    std::function<bool(const PointerEvent&)> pointerGate_;
 
     float dt_ = 0;
     int building_ = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "render/HostAdsLayout.h"
 
 namespace qm {
 
@@ -159,6 +160,7 @@ std::vector<DrawItem> layoutFrame(const Engine& eng) {
     float world = eng.camera.pixelsPerUnit(eng.screen), ui = eng.screen.uiScale();
     for (bool isUi : {false, true})
         for (Node* n : eng.drawList(isUi)) addNode(eng, n, isUi, isUi ? ui : world, out);
+    addHostAds(eng, out);
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/Clock.h"
 #include "platform/HostActivity.h"
+#include "platform/HostAdsView.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -21,7 +22,7 @@ class SqliteStore;
 // the timer it sets together with the payment (older data folders kept it in host.db; it is
 // moved over once). Banner, splash and interstitial calls only record what the front end should
 // draw.
-class DesktopHost : public HostActivity {
+class DesktopHost : public HostActivity, public HostAdsView {
 public:
     static constexpr const char* kOldFileName = "host.db";
     static constexpr const char* kPackageName = "com.quillmead.game";
@@ -77,6 +78,11 @@ public:
     void closeInterstitial() { interstitialShowing_ = false; }
     int interstitialCount() const { return interstitialCount_; }
     bool lastInterstitialAlternate() const { return lastAlternate_; }
+    // HostAdsView: the renderer draws them, the game's input gate closes the interstitial.
+    bool hostBannerShown() const override { return !bannerHidden_; }
+    bool hostBannerTop() const override { return bannerPosition_ == 1; }
+    bool hostInterstitialShown() const override { return interstitialShowing_; }
+    void closeHostInterstitial() override { interstitialShowing_ = false; }
     int signInRequests() const { return signInRequests_; }
     int achievementListRequests() const { return achievementListRequests_; }
     int64_t achievementSteps(const std::string& name) const;
