@@ -6,7 +6,7 @@
 
 #include "engine/Log.h"
 #include "app/RunStatics.h"
-#include "platform/HostAdsView.h"
+#include "engine/HostAdsView.h"
 #include "platform/desktop/SoundSynth.h"
 #include "platform/fake/ScriptedGameServices.h"
 #include "progression/AchievementReporter.h"

@@ -1,6 +1,6 @@
 #include "app/TapInput.h"
 
-#include "platform/HostAdsView.h"
+#include "engine/HostAdsView.h"
 
 #include "engine/Engine.h"
 #include "engine/Log.h"

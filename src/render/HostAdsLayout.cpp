@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
-#include "platform/HostAdsView.h"
+#include "engine/HostAdsView.h"
 
 namespace qm {
 

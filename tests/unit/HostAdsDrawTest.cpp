@@ -6,7 +6,7 @@
 #include "app/DesktopPlatform.h"
 #include "app/TapInput.h"
 #include "engine/Log.h"
-#include "platform/HostAdsView.h"
+#include "engine/HostAdsView.h"
 #include "platform/desktop/DesktopHost.h"
 #include "render/OffscreenCanvas.h"
 #include "render/Renderer.h"

@@ -7,7 +7,7 @@
 
 #include "engine/Clock.h"
 #include "platform/HostActivity.h"
-#include "platform/HostAdsView.h"
+#include "engine/HostAdsView.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -3,7 +3,8 @@
 namespace qm {
 
 // The host's own banner and interstitial, for a front end that draws them itself (the desktop,
-// where no host activity draws over the game). Sizes are in the 720x1280 reference units.
+// where no host activity draws over the game). An engine service, so the renderer reaches it
+// without knowing the platform. Sizes are in the 720x1280 reference units.
 class HostAdsView {
 public:
     static constexpr float kBannerHeight = 100;  // the strip a phone's banner takes
