@@ -8,7 +8,7 @@ namespace qm {
 
 namespace {
 const Color kBannerColor{0.16f, 0.45f, 0.78f, 0.96f};
-const Color kCardColor{0.12f, 0.14f, 0.2f, 0.97f};
+const Color kCardColor{0.12f, 0.14f, 0.2f, 1.f};
 constexpr float kBannerHeight = 100;  // the screen's bottom strip, below the HUD's buttons
 constexpr float kScreenHalfHeight = 640;
 } // namespace
