@@ -37,6 +37,7 @@ void Autopilot::step(Engine& engine) {
         tapNode(engine, close, nullptr);
         return;
     }
+    if (tapHostInterstitialClose(engine)) return;
     market_->step();
     if (goesOn_) store_->step();
     farm_->step();

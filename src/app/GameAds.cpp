@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include "engine/Engine.h"
+#include "engine/HostAdsView.h"
 #include "engine/Log.h"
 #include "platform/GameServices.h"
 #include "platform/HostActivity.h"
@@ -120,6 +121,15 @@ Node* interstitialCloseButton(const Engine& engine) {
         if (close && close->activeInHierarchy()) return close;
     }
     return nullptr;
+}
+
+bool tapHostInterstitialClose(Engine& engine) {
+    const HostAdsView* host = engine.service<HostAdsView>();
+    if (!host || !host->hostInterstitialShown()) return false;
+    Vec2 p = engine.screen.uiToScreen({HostAdsView::kCloseX, HostAdsView::kCloseY});
+    engine.pushPointer({PointerPhase::Press, 0, p});
+    engine.pushPointer({PointerPhase::Release, 0, p});
+    return true;
 }
 
 } // namespace qm

@@ -63,5 +63,8 @@ private:
 // The close button of a house interstitial on screen once it offers it, else null: what a
 // player (or a bot) taps to go on. A video is left to run to its end.
 Node* interstitialCloseButton(const Engine& engine);
+// When the host's own interstitial shows (drawn by the front end), a press and release on its
+// close through the pointer path, as a player's finger; false when none shows.
+bool tapHostInterstitialClose(Engine& engine);
 
 } // namespace qm

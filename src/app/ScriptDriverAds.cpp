@@ -1,4 +1,5 @@
 #include "app/Game.h"
+#include "app/GameAds.h"
 #include "app/ScriptDriver.h"
 #include "engine/Node.h"
 #include "platform/desktop/DesktopHost.h"
@@ -17,7 +18,15 @@ bool networkId(const std::string& text, int& id) {
 
 // `ads NETWORK load|fail|slow|off` (a house network: 1, 4 or 6), `ads network on|off`.
 ScriptDriver::Result ScriptDriver::steerAds(const std::vector<std::string>& a, std::string& said) {
-    const char* usage = "usage: ads 1|4|6 load|fail|slow|off | ads network on|off";
+    const char* usage = "usage: ads 1|4|6 load|fail|slow|off | ads network on|off | ads host close";
+    if (a.size() == 3 && a[1] == "host" && a[2] == "close") {
+        if (!tapHostInterstitialClose(game_->engine())) {
+            said = "the host shows no interstitial";
+            return Result::Failed;
+        }
+        runTicks(1);
+        return Result::Ok;
+    }
     if (a.size() != 3) {
         said = usage;
         return Result::Error;

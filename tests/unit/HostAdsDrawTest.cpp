@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/DesktopPlatform.h"
+#include "app/GameAds.h"
 #include "app/TapInput.h"
 #include "engine/Log.h"
 #include "engine/HostAdsView.h"
@@ -84,6 +85,12 @@ TEST_F(HostAdsDraw, TheInterstitialCoversTheGameUntilItsCloseIsPressed) {
     release(0, -300);  // beside the close: taken, nothing happens
     EXPECT_TRUE(host->interstitialShowing());
     release(HostAdsView::kCloseX, HostAdsView::kCloseY);
+    EXPECT_FALSE(host->interstitialShowing());
+    // The bots' and the driver's close takes the same path.
+    EXPECT_FALSE(tapHostInterstitialClose(game->engine()));
+    host->loadInterstital(true);
+    EXPECT_TRUE(tapHostInterstitialClose(game->engine()));
+    game->tick();
     EXPECT_FALSE(host->interstitialShowing());
 }
 
