@@ -3,6 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "progression/Achievements.h"
 #include "progression/Dailybonus.h"
+#include "progression/InAppHandler.h"
 #include "progression/LeaderboardScreen.h"
 #include "progression/LevelsHandling.h"
 #include "progression/RateUsPrompt.h"
@@ -17,6 +18,7 @@ void registerProgressionComponents(ComponentRegistry& r) {
     r.add<rateUs_feedBack>("rateUs_feedBack");
     r.add<Achievements>("Achievements");
     r.add<LeaderboardScreen>("LeaderboardScreen");
+    r.add<InAppHandler>("InAppHandler");
 }
 
 } // namespace qm

@@ -14,9 +14,12 @@ class Engine;
 class AdsOutbound {
 public:
     static constexpr int kRewardHomeCoins = 0;    // the farm's watch-video button
+    static constexpr int kRewardInappGems = 1;    // the currency shop's gem page
+    static constexpr int kRewardInappCoins = 2;   // the currency shop's coin page
     static constexpr int kRewardExitCoins = 3;    // the exit prompt's watch-video button
     static constexpr int kRewardGameOver = 4;     // the won market level's "double the coins" video
     static constexpr int kRewardDailyBonus = 5;   // the doubled daily bonus
+    static constexpr int kRewardOther = 6;        // a reward no button asked for
     virtual ~AdsOutbound() = default;
     virtual void requestInterstitial();           // a full-screen advert (after a won level)
     virtual bool rewardedVideoAvailable() const;  // the watch-video buttons may show
@@ -71,7 +74,7 @@ public:
     virtual void showCallout(const std::string& text);  // the tutorial's speech bubble
 };
 
-// The farm's neighbours not built yet: the currency shop.
+// The currency shop, which a coin shortage opens (the farm's and the counter store's).
 class FarmPartsOutbound {
 public:
     virtual ~FarmPartsOutbound() = default;
@@ -107,6 +110,7 @@ public:
     bool standingIn(const DailyBonusOutbound& p) const { return &p == &standInDailyBonus_; }
     bool standingIn(const CloudSaveOutbound& p) const { return &p == &standInCloudSave_; }
     bool standingIn(const GameServicesOutbound& p) const { return &p == &standInGameServices_; }
+    bool standingIn(const FarmPartsOutbound& p) const { return &p == &standInFarmParts_; }
 
     GameOutbound() = default;
     GameOutbound(const GameOutbound&) = delete;

@@ -344,17 +344,23 @@ TEST_F(MarketStoreCountersTest, ShortOfCoinsOrGemsChangesNothing) {
     store.setInt("Total_cash", 49);
     store.setInt("Total_gem", 17);
     store.setText("UpgradingCounterList", "##_7_");
+    store.setInt("isTutorialActive", 0);  // the shop stays shut during the farm tutorial
     host.setCallback(3007, "600");
     open();
-    LogCapture log;
     tapCounter(1);
     EXPECT_EQ(heard("errorSound"), 1);
     EXPECT_FALSE(shown("UI Root/UpgradePrompt"));
-    EXPECT_TRUE(log.contains("no currency shop"));
+    // The currency shop opens on its coin page, and closes without buying.
+    EXPECT_TRUE(shown("UI Root/InAppPrompt"));
+    EXPECT_TRUE(shown("UI Root/InAppPrompt/prompt/coinPage"));
     EXPECT_EQ(store.getInt("Total_cash"), 49);
+    tap("UI Root/InAppPrompt/prompt/crossBtn");
+    run(0.6);
+    EXPECT_FALSE(shown("UI Root/InAppPrompt"));
 
     tapInstant(7);
     EXPECT_EQ(heard("errorSound"), 2);
+    EXPECT_TRUE(shown("UI Root/InAppPrompt/prompt/gemPage"));
     EXPECT_EQ(store.getInt("Total_gem"), 17);
     EXPECT_EQ(level(7), 1);
     EXPECT_EQ(store.getText("UpgradingCounterList"), "##_7_");
