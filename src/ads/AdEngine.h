@@ -61,8 +61,10 @@ public:
 
     // AdsOutbound: the game's calls.
     void requestInterstitial() override { fullAd(); }
-    // Off until the rewards are paid, so no button offers a video that gives nothing.
-    bool rewardedVideoAvailable() const override { return false; }
+    // Only while something pays the rewards, so no button offers a video that gives nothing.
+    bool rewardedVideoAvailable() const override { return isRewardBtn_ && rewardsPaid_; }
+    // The reward handler says it is there (and, when it goes, that it is not).
+    void setRewardsPaid(bool paid) { rewardsPaid_ = paid; }
     void requestRewardedVideo(int rewardKind) override;
     void hideBanners() override { HideAds(); }
     void showBanners() override { UnHideAds(); }
@@ -122,6 +124,7 @@ private:
     bool loginPending_ = false;  // a sign-in asked for whose answer has not come
     bool isAlternateAds_ = false, isLogin_ = false, isRewardBtn_ = false, startappReward_ = false;
     int rewardKind_ = -1;
+    bool rewardsPaid_ = false;  // a reward handler takes the rewards
     Walk walk_ = Walk::None;
     bool interWalking_ = false;
     bool videoShown_ = false;  // the current network's video of the timed walk has shown

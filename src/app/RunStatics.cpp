@@ -12,6 +12,7 @@
 #include "market/MarketLevelState.h"
 #include "market/PlayerHandler.h"
 #include "market/market_GameplayHandling.h"
+#include "progression/AdCoVideoAdCalling.h"
 #include "progression/Achievements.h"
 #include "progression/LeaderboardScreen.h"
 #include "progression/LevelsHandling.h"
@@ -36,9 +37,11 @@ void resetRunStatics(int level) {
     DecorationHandling::decoNo = 0;
     rateUs_feedBack::FeedBack.clear();
     saveDATA::isSaveDataOnServer = false;
+    AdCoVideoAdCalling::reward_type = AdCoVideoAdCalling::Other;
 
     AlStateKey::instance = nullptr;
     AdEngine::instance = nullptr;
+    AdCoVideoAdCalling::instance = nullptr;
     AdLoading::instance = nullptr;
     SoundController::Static = nullptr;
     Farm_UIHandling::FUM = nullptr;

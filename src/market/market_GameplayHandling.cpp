@@ -120,6 +120,7 @@ void market_GameplayHandling::ops(Ops& o) {
     o.add("subItemFromCart", [this](Node* n) { subItemFromCart(n); });
     o.add("cross_Prompt", [this](Node* n) { cross_Prompt(n); });
     o.add("WV_Win_btn", [this](Node*) { WV_Win_btn(); });
+    o.add("WV_Win_reward", [this](Node*) { WV_Win_reward(); });
     o.add(MarketTutorialRules::kNextOp, [this](Node* n) { MarketTutorialRules::nextButton(engine(), n); });
     o.add(MarketTutorialRules::kCloseOp, [this](Node* n) { MarketTutorialRules::closeButton(engine(), n); });
     o.add("enableRateUs", [this](Node*) { enableRateUs(); });
@@ -544,6 +545,10 @@ void market_GameplayHandling::WV_Win_btn() { outbound(engine()).ads().requestRew
 
 void market_GameplayHandling::WV_Win_reward() {
     if (is_reward_double) return;
+    if (!isLevelComplete || !won()) {
+        logInfo("WV_Win_reward: this level is not won; nothing doubled");
+        return;
+    }
     is_reward_double = true;
     const int earned = MarketLevelState::current().levelCurrentEarnings;
     if (Node* l = engine().find("UI Root/LevelOverPanel/prompt/level_win/lower/level_earning")) l->setText(std::to_string(2 * earned));

@@ -1,6 +1,7 @@
 #include "progression/ProgressionComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "progression/AdCoVideoAdCalling.h"
 #include "progression/Achievements.h"
 #include "progression/Dailybonus.h"
 #include "progression/InAppHandler.h"
@@ -19,6 +20,7 @@ void registerProgressionComponents(ComponentRegistry& r) {
     r.add<Achievements>("Achievements");
     r.add<LeaderboardScreen>("LeaderboardScreen");
     r.add<InAppHandler>("InAppHandler");
+    r.add<AdCoVideoAdCalling>("AdCoVideoAdCalling");
 }
 
 } // namespace qm

@@ -27,6 +27,8 @@ inline constexpr const char* TutorialActiveStep = "TutorialActiveStep";
 inline constexpr const char* clickedObjectNo = "clickedObjectNo";
 inline constexpr const char* Total_cash = "Total_cash";
 inline constexpr const char* Total_gem = "Total_gem";
+// The language of the reward prompt's texts ("english", "german", ...); nothing in the game sets it.
+inline constexpr const char* language_select = "language_select";
 
 // Farm store, truck, fertilizer.
 inline constexpr const char* FarmMainBuildingActive = "FarmMainBuildingActive";

@@ -15,6 +15,8 @@ class FarmServicePromptsTest : public FarmFixture {};
 
 // Every named piece exists; each prompt and each piece that shows only on an answer starts hidden.
 TEST_F(FarmServicePromptsTest, EveryNamedPieceExistsInItsStartingLook) {
+    AdsOutbound noVideo;  // the watch-video buttons' look with no video on offer
+    outward.install(&noVideo);
     enter();
     struct Case {
         std::string path;
@@ -50,6 +52,8 @@ TEST_F(FarmServicePromptsTest, EveryNamedPieceExistsInItsStartingLook) {
         EXPECT_FALSE(eng->find(prompt)->activeSelf()) << prompt;
     }
     EXPECT_EQ(text("UI Root/rateUs_panel/rate_us_submit_prompt/prompt/Panel/mail_box/Label"), "Press here to Write");
+    eng.reset();
+    outward.install(static_cast<AdsOutbound*>(nullptr));
 }
 
 // The hub holds the prompts by their fields, so its start, back key and cloud-save check reach them.
