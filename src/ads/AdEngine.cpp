@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/HostAdsView.h"
 #include "engine/Log.h"
 #include "platform/HostActivity.h"
 
@@ -133,6 +134,14 @@ void AdEngine::UnHideAds_2(bool top) {
         if (n->ready()) n->showBanner(top);
         // else networkReady() shows it, if it is still wanted
     }
+}
+
+float AdEngine::bottomBannerCover() const {
+    if (!isBanner_ || bannerTop_) return 0;
+    int id = bannerPriority_.empty() ? kHostNetwork : bannerId_;
+    if (id == kHostNetwork) return nativeAdBlank_ ? 0 : HostAdsView::kBannerHeight;
+    AdNetwork* n = network(id);
+    return n && n->bannerShown() ? HostAdsView::kBannerHeight : 0;
 }
 
 void AdEngine::showBanner() {

@@ -68,6 +68,7 @@ public:
     void requestRewardedVideo(int rewardKind) override;
     void hideBanners() override { HideAds(); }
     void showBanners() override { UnHideAds(); }
+    float bottomBannerCover() const override;
 
     // AdNetworkEvents: the networks' reports.
     void adLoaded(int network, AdKind kind) override;

@@ -31,6 +31,7 @@ public:
     virtual bool show(AdKind kind) = 0;
     virtual void showBanner(bool top) = 0;
     virtual void hideBanners() = 0;
+    virtual bool bannerShown() const = 0;
 };
 
 } // namespace qm

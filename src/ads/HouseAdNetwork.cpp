@@ -1,6 +1,7 @@
 #include "ads/HouseAdNetwork.h"
 
 #include "engine/Engine.h"
+#include "engine/HostAdsView.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 
@@ -9,7 +10,7 @@ namespace qm {
 namespace {
 const Color kBannerColor{0.16f, 0.45f, 0.78f, 0.96f};
 const Color kCardColor{0.12f, 0.14f, 0.2f, 1.f};
-constexpr float kBannerHeight = 100;  // the screen's bottom strip, below the HUD's buttons
+constexpr float kBannerHeight = HostAdsView::kBannerHeight;  // the strip a phone's banner takes
 constexpr float kScreenHalfHeight = 640;
 } // namespace
 
@@ -143,10 +144,12 @@ void HouseAdNetwork::showBanner(bool top) {
     float y = kScreenHalfHeight - kBannerHeight / 2;
     strip->transform.pos = {0, top ? y : -y, 0};
     strip->setActive(true);
+    bannerShown_ = true;
 }
 
 void HouseAdNetwork::hideBanners() {
     if (Node* strip = part("banner")) strip->setActive(false);
+    bannerShown_ = false;
 }
 
 } // namespace qm

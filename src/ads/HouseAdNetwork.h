@@ -33,6 +33,7 @@ public:
     bool show(AdKind kind) override;
     void showBanner(bool top) override;
     void hideBanners() override;
+    bool bannerShown() const override { return bannerShown_; }
 
     // The card on screen: an interstitial or a rewarded video.
     bool cardShown() const { return cardTime_ >= 0; }
@@ -55,6 +56,7 @@ private:
     float answerLeft_ = -1;  // < 0: no request out
     bool interLoaded_ = false, videoLoaded_ = false;
     bool cardIsVideo_ = false;
+    bool bannerShown_ = false;
     float cardTime_ = -1;  // seconds the card has shown; < 0: no card
 };
 

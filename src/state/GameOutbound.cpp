@@ -17,6 +17,7 @@ void AdsOutbound::requestRewardedVideo(int rewardKind) {
 // Asked on every prompt and scene change: not worth a line each.
 void AdsOutbound::hideBanners() {}
 void AdsOutbound::showBanners() {}
+float AdsOutbound::bottomBannerCover() const { return 0; }
 
 void CloudSaveOutbound::requestCloudSave() { notYet("cloud save requested"); }
 

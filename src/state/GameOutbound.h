@@ -26,6 +26,9 @@ public:
     virtual void requestRewardedVideo(int rewardKind);
     virtual void hideBanners();
     virtual void showBanners();
+    // How much of the screen's bottom (reference units) a banner covers now, so the bottom row
+    // of buttons can stand above it.
+    virtual float bottomBannerCover() const;
 };
 
 class CloudSaveOutbound {

@@ -28,6 +28,7 @@ public:
     }
     void showBanner(bool top) override { banner = top ? "top" : "bottom"; }
     void hideBanners() override { banner.clear(); }
+    bool bannerShown() const override { return !banner.empty(); }
 
     void load(AdKind kind) {
         (kind == AdKind::Rewarded ? videoLoaded : interLoaded) = true;
