@@ -129,7 +129,7 @@ void cameraMovement::onPointer(const PointerEvent& e, bool overUI) {
         if (tapsWork()) track(e, lastDt_);
         pan(e, overUI);
         if (e.phase == PointerPhase::Release) {
-            if (tapsWork() && isTap && !secondFinger_ && !pressOverUI_) tapAt(e.screen);
+            if (tapsWork() && isTap && !panned_ && !secondFinger_ && !pressOverUI_) tapAt(e.screen);
             isTap = true;
         }
     }
@@ -166,6 +166,7 @@ void cameraMovement::touchCalculations() {
 void cameraMovement::pan(const PointerEvent& e, bool overUI) {
     if (e.phase == PointerPhase::Press) {
         pressOverUI_ = overUI;
+        panned_ = false;
         panning_ = isFree() && !overUI && !zooming_ && fingersDown() <= 1;
         pressScreen_ = e.screen;
         camAtPress_ = engine().camera.position;
@@ -180,7 +181,10 @@ void cameraMovement::pan(const PointerEvent& e, bool overUI) {
     const Screen& scr = engine().screen;
     panTarget_ = camAtPress_ - (cam.screenToWorld(e.screen, scr) - cam.screenToWorld(pressScreen_, scr));
     isCameraMoving = true;
-    if ((panTarget_ - camAtPress_).length() > kDragKeepsPrompts) dropPrompts();
+    if ((panTarget_ - camAtPress_).length() > kDragKeepsPrompts) {
+        panned_ = true;
+        dropPrompts();
+    }
 }
 
 void cameraMovement::lateUpdate(float dt) {

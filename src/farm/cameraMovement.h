@@ -86,6 +86,9 @@ private:
     Vec2 startPos_, endPos_, speedTouch_;
     bool moved_ = false, secondFinger_ = false, pressOverUI_ = false;
     bool panning_ = false, zooming_ = false, gliding_ = false;
+    // The map moved under the finger further than a tap's wobble: its release is the end of a
+    // pan, not a tap on whatever the finger has carried along.
+    bool panned_ = false;
     Vec2 pressScreen_, camAtPress_, panTarget_;
     float lastDt_ = 0;
 };

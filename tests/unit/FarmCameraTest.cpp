@@ -246,6 +246,18 @@ TEST_F(FarmCameraTest, ATapIsQuickAndStill) {
     EXPECT_NEAR(splash->worldPosition().x, -3, 0.05);
 }
 
+TEST_F(FarmCameraTest, AQuickFlickPansTheMapWithoutTappingWhatItCarries) {
+    Vec2 at = eng->screenPositionOf(eng->find("Map/water"));
+    Node* splash = eng->find("Map/water_anim");
+    struct Case { float by; bool taps; } cases[] = {{8, true}, {160, false}};
+    for (const Case& k : cases) {
+        splash->setActive(false);
+        drag(at, {k.by, 0}, 4);  // well within a tap's 0.3 s
+        EXPECT_EQ(splash->activeSelf(), k.taps) << "moved " << k.by << " px";
+        at = eng->screenPositionOf(eng->find("Map/water"));
+    }
+}
+
 TEST(FarmTapRouteTest, EachObjectReachesOneHandlerByItsName) {
     Node deco("DecorationParent"), field("carrot_plant"), world("GamePlay");
     Node base("base3"), addTile("AddTile"), statue("2_Statue_level1");
