@@ -17,6 +17,7 @@
 #include "render/OffscreenCanvas.h"
 #include "render/Renderer.h"
 #include "FrameReplay.h"
+#include "TempDir.h"
 
 using namespace qm;
 
@@ -41,8 +42,8 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 }
 
 Measure measure(const char* scene, std::string* why) {
-    char tmpl[] = "/tmp/qm-farmbench-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    TempDir data("qm-farmbench");
+    const std::string& dir = data.path;
     Measure m;
     {
         GameOptions opt;
@@ -81,7 +82,6 @@ Measure measure(const char* scene, std::string* why) {
             m.textureMb = double(renderer.textureBytes()) / double(1 << 20);
         }
     }
-    std::filesystem::remove_all(dir);
     return m;
 }
 

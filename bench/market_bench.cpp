@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "TempDir.h"
 #include "app/BalanceReport.h"
 #include "app/DesktopPlatform.h"
 #include "app/MarketAutopilot.h"
@@ -24,8 +25,8 @@ void BM_AutopilotLevel(benchmark::State& state) {
     constexpr long kStartTicks = long(2 / Engine::kTick);
     for (auto _ : state) {
         state.PauseTiming();
-        char tmpl[] = "/tmp/qm-marketbench-XXXXXX";
-        std::string dir = mkdtemp(tmpl);
+        TempDir data("qm-marketbench");
+        const std::string& dir = data.path;
         std::string err;
         BalanceOptions prep;  // full stock, upgrades 1
         prepareLevelState(dir, level, prep, &err);
@@ -58,7 +59,7 @@ void BM_AutopilotLevel(benchmark::State& state) {
         }
         state.PauseTiming();
         game.reset();
-        std::filesystem::remove_all(dir);
+        data.remove();
         state.ResumeTiming();
     }
     state.counters["game_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);

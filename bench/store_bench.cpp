@@ -8,22 +8,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "TempDir.h"
 #include "platform/desktop/SqliteStore.h"
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qm-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 void BM_StoreSetInt(benchmark::State& state) {
     TempDir dir;

@@ -21,6 +21,7 @@
 #include "render/GameWindow.h"
 #include "render/Renderer.h"
 #include "FrameReplay.h"
+#include "TempDir.h"
 
 using namespace qm;
 
@@ -55,8 +56,8 @@ struct Measure {
 };
 
 Measure measure(GameWindow& window, const char* scene, int level, int frames, std::string* why) {
-    char tmpl[] = "/tmp/qm-windowbench-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    TempDir data("qm-windowbench");
+    const std::string& dir = data.path;
     Measure m;
     {
         GameOptions opt;
@@ -91,7 +92,6 @@ Measure measure(GameWindow& window, const char* scene, int level, int frames, st
             m.ok = !frame.empty();
         }
     }
-    std::filesystem::remove_all(dir);
     return m;
 }
 
