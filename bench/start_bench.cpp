@@ -1,10 +1,12 @@
 // Start time and peak memory of a market level in a window, drawn with the art set and with
-// the emoji font (`--art emoji`), beside a bare baseline, in one run: each start is a fresh
+// the emoji font (`--art emoji`), beside two baselines, in one run: each start is a fresh
 // process (this program run again with --child), timed from launch to its first frame on
 // screen; the peak RSS is that process's over its first frame and the two seconds of play after
-// it. The baseline opens the same window and renderer and only clears and presents (once for
-// its first frame, then for two seconds). Runs rotate through the three, each first in turn, so
-// the machine's load falls on all alike.
+// it. The bare baseline opens the same window and renderer and only clears and presents (once
+// for its first frame, then for two seconds). The replay baseline shows the game's own frame
+// (captured offscreen before the runs: its textures' pixels and its draw calls) on the same
+// window with bare SDL calls: what any program showing this picture there must pay. Runs rotate
+// through the four, each first in turn, so the machine's load falls on all alike.
 //   start_bench [--runs N] [--level N]
 // Without a display it runs itself under xvfb-run; with neither it says so and stops.
 #include <sys/resource.h>
@@ -24,6 +26,10 @@
 #include "app/DesktopPlatform.h"
 #include "engine/Log.h"
 #include "render/GameWindow.h"
+#include "render/OffscreenCanvas.h"
+#include "FrameCapture.h"
+#include "FrameReplay.h"
+#include "TempDir.h"
 
 using namespace qm;
 
@@ -45,20 +51,47 @@ double threadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The bare start of the same picture: the captured frame's textures read from a file, made and
+// drawn with bare SDL calls; then the same frame for two seconds.
+int replayChild(GameWindow& window, const std::string& frameFile, double (*ms)()) {
+    SDL_Renderer* r = window.sdl();
+    CapturedFrame frame;
+    std::vector<SDL_Texture*> textures;
+    if (!loadFrame(frameFile, frame, [&](CapturedFrame::Picture&& p) { textures.push_back(uploadPicture(r, p)); })) {
+        std::fprintf(stderr, "start_bench: cannot read the captured frame %s\n", frameFile.c_str());
+        return 1;
+    }
+    std::vector<Renderer::Drawn> calls = drawnOf(frame, textures);
+    auto show = [&] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        replayFrame(r, calls);
+        SDL_RenderPresent(r);
+    };
+    show();
+    std::printf("first-frame %.3f %.3f\n", ms(), 0.0);
+    std::fflush(stdout);
+    for (int i = 0; i < kPlayFrames; ++i) show();
+    for (SDL_Texture* t : textures)
+        if (t) SDL_DestroyTexture(t);
+    return 0;
+}
+
 // The child: one start of the game in a window; writes "first-frame MS CPU" on fd 1 when the
 // first frame is on screen (the time it took to draw from the started game, and the main
 // thread's CPU time in it), then plays on.
 int child(const std::string& kind, const std::string& dataDir, int level) {
     Log::setMinLevel(LogLevel::Error);
     std::string why;
-    auto ms = [t0 = std::chrono::steady_clock::now()] {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    };
+    static const auto t0 = std::chrono::steady_clock::now();
+    auto ms = [] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); };
     auto window = GameWindow::open("Quillmead start bench", &why);
     if (!window) {
         std::fprintf(stderr, "start_bench: %s\n", why.c_str());
         return 1;
     }
+    if (kind == "replay") return replayChild(*window, dataDir, ms);
     if (kind == "bare") {
         auto clearAndShow = [&] {
             SDL_Event e;
@@ -105,12 +138,13 @@ struct Sample {
 };
 
 // One start in a fresh process on a data folder prepared for the level.
-bool runOnce(const char* self, const char* kind, int level, Sample& out) {
-    char tmpl[] = "/tmp/qm-startbench-XXXXXX";
-    if (!mkdtemp(tmpl)) return false;
-    std::string dir = tmpl, why;
+// The replay reads the captured frame's file instead of a data folder.
+bool runOnce(const char* self, const char* kind, int level, const std::string& frameFile, Sample& out) {
+    TempDir data("qm-startbench");
+    const bool replay = std::string(kind) == "replay";
+    std::string dir = replay ? frameFile : data.path, why;
     BalanceOptions prep;  // full stock, upgrades 1
-    if (!prepareLevelState(dir, level, prep, &why)) {
+    if (!replay && !prepareLevelState(dir, level, prep, &why)) {
         std::fprintf(stderr, "start_bench: %s\n", why.c_str());
         return false;
     }
@@ -147,13 +181,42 @@ bool runOnce(const char* self, const char* kind, int level, Sample& out) {
     struct rusage use {};
     bool ok = pid > 0 && wait4(pid, &status, 0, &use) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && first;
     out.peakKb = use.ru_maxrss;
-    std::filesystem::remove_all(dir);
     return ok;
 }
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The game's frame after the same start and two seconds of play as a measured start, drawn
+// offscreen at the window's size and kept in file for the replay.
+bool captureGameFrame(int level, const std::string& file, std::string* why) {
+    TempDir data("qm-startbench-capture");
+    BalanceOptions prep;
+    if (!prepareLevelState(data.path, level, prep, why)) return false;
+    auto canvas = OffscreenCanvas::create(720, 1280, why);
+    if (!canvas) return false;
+    GameOptions opt;
+    opt.dataDir = data.path;
+    opt.seed = 11;
+    opt.scene = "market_gameplayD";
+    opt.level = level;
+    ManualClock clock(ticksFromCivil({2026, 3, 1, 9, 0, 0}));
+    auto game = startDesktopGame(opt, clock, why);
+    if (!game) return false;
+    Renderer renderer(canvas->renderer(), game->engine().assetDir(), ArtAtlas::buildDir());
+    renderer.draw(game->engine());
+    for (int i = 0; i < kPlayFrames; ++i) {
+        game->tick();
+        renderer.draw(game->engine());
+    }
+    CapturedFrame frame;
+    if (!captureFrame(canvas->renderer(), renderer.lastFrame(), frame) || !saveFrame(file, frame)) {
+        *why = "the game's frame could not be read back or kept in " + file;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -183,13 +246,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const char* names[] = {"set", "emoji", "bare"};
-    std::vector<double> ms[3], draw[3], cpu[3], kb[3];
+    TempDir captured("qm-startbench-frame");
+    const std::string frameFile = captured.path + "/frame.bin";
+    if (!captureGameFrame(level, frameFile, &why)) {
+        std::fprintf(stderr, "start_bench: %s\n", why.c_str());
+        return 1;
+    }
+    constexpr int kKinds = 4;
+    const char* names[kKinds] = {"set", "emoji", "bare", "replay"};
+    std::vector<double> ms[kKinds], draw[kKinds], cpu[kKinds], kb[kKinds];
     for (int r = 0; r < runs; ++r)
-        for (int k = 0; k < 3; ++k) {
-            int kind = (r + k) % 3;  // each goes first in turn
+        for (int k = 0; k < kKinds; ++k) {
+            int kind = (r + k) % kKinds;  // each goes first in turn
             Sample s;
-            if (!runOnce(self.c_str(), names[kind], level, s)) {
+            if (!runOnce(self.c_str(), names[kind], level, frameFile, s)) {
                 std::fprintf(stderr, "start_bench: a start (%s) failed\n", names[kind]);
                 return 1;
             }
@@ -198,13 +268,15 @@ int main(int argc, char** argv) {
             cpu[kind].push_back(s.drawCpuMs);
             kb[kind].push_back(double(s.peakKb));
         }
-    std::printf("market level %d in a window, median of %d starts each; bare: the same window and renderer, clear and present only\n",
+    std::printf("market level %d in a window, median of %d starts each; bare: the same window and renderer, clear and present only;\n"
+                "replay: the same window showing the game's frame (its textures read from a file) with bare SDL calls\n",
                 level, runs);
-    std::printf("%-8s %18s %16s %20s %14s %16s %14s\n", "art", "start to frame ms", "first frame ms", "its main-thread CPU",
-                "peak RSS MB", "start / bare", "RSS / bare");
-    for (int a = 0; a < 3; ++a)
-        std::printf("%-8s %18.1f %16.1f %20.1f %14.1f %16.2f %14.2f\n", names[a], median(ms[a]), median(draw[a]),
-                    median(cpu[a]), median(kb[a]) / 1024.0, median(ms[a]) / median(ms[2]), median(kb[a]) / median(kb[2]));
+    std::printf("%-8s %18s %16s %20s %14s %14s %14s %16s\n", "art", "start to frame ms", "first frame ms",
+                "its main-thread CPU", "peak RSS MB", "start / bare", "RSS / bare", "RSS / replay");
+    for (int a = 0; a < kKinds; ++a)
+        std::printf("%-8s %18.1f %16.1f %20.1f %14.1f %14.2f %14.2f %16.2f\n", names[a], median(ms[a]), median(draw[a]),
+                    median(cpu[a]), median(kb[a]) / 1024.0, median(ms[a]) / median(ms[2]), median(kb[a]) / median(kb[2]),
+                    median(kb[a]) / median(kb[3]));
     auto change = [](const std::vector<double>* v) { return (median(v[0]) / median(v[1]) - 1) * 100; };
     std::printf("set against emoji: start %+.1f %%, first frame %+.1f %% (CPU %+.1f %%), peak RSS %+.1f %%\n", change(ms),
                 change(draw), change(cpu), change(kb));
