@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/BalanceReport.h"
 #include "app/DesktopPlatform.h"
 #include "engine/Log.h"
 #include "render/OffscreenCanvas.h"
@@ -46,8 +47,7 @@ Measure measure(const char* scene, std::string* why) {
     const std::string& dir = data.path;
     Measure m;
     {
-        GameOptions opt;
-        opt.dataDir = dir;
+        GameOptions opt = throwawayRunOptions(dir);
         opt.seed = 7;
         opt.scene = scene;
         opt.level = 1;

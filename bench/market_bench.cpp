@@ -30,8 +30,7 @@ void BM_AutopilotLevel(benchmark::State& state) {
         std::string err;
         BalanceOptions prep;  // full stock, upgrades 1
         prepareLevelState(dir, level, prep, &err);
-        GameOptions opt;
-        opt.dataDir = dir;
+        GameOptions opt = throwawayRunOptions(dir);
         opt.seed = 11;
         opt.scene = "market_gameplayD";
         opt.level = level;

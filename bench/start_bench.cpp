@@ -110,8 +110,7 @@ int child(const std::string& kind, const std::string& dataDir, int level) {
     }
     const bool emoji = kind == "emoji";
     window->setArtDir(emoji ? std::string() : ArtAtlas::buildDir());
-    GameOptions opt;
-    opt.dataDir = dataDir;
+    GameOptions opt = throwawayRunOptions(dataDir);
     opt.seed = 11;
     opt.scene = "market_gameplayD";
     opt.level = level;
@@ -197,8 +196,7 @@ bool captureGameFrame(int level, const std::string& file, std::string* why) {
     if (!prepareLevelState(data.path, level, prep, why)) return false;
     auto canvas = OffscreenCanvas::create(720, 1280, why);
     if (!canvas) return false;
-    GameOptions opt;
-    opt.dataDir = data.path;
+    GameOptions opt = throwawayRunOptions(data.path);
     opt.seed = 11;
     opt.scene = "market_gameplayD";
     opt.level = level;

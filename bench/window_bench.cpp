@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BalanceReport.h"
 #include "app/DesktopPlatform.h"
 #include "engine/Log.h"
 #include "render/GameWindow.h"
@@ -60,8 +61,7 @@ Measure measure(GameWindow& window, const char* scene, int level, int frames, st
     const std::string& dir = data.path;
     Measure m;
     {
-        GameOptions opt;
-        opt.dataDir = dir;
+        GameOptions opt = throwawayRunOptions(dir);
         opt.seed = 7;
         opt.scene = scene;
         opt.level = level;

@@ -96,6 +96,13 @@ bool prepareLevelState(const std::string& dataDir, int level, const BalanceOptio
     return true;
 }
 
+GameOptions throwawayRunOptions(const std::string& dataDir) {
+    GameOptions opt;
+    opt.dataDir = dataDir;
+    opt.settingsFile = dataDir + "/settings.toml";
+    return opt;
+}
+
 namespace {
 
 RunResult playOnce(int level, int run, const BalanceOptions& o) {
@@ -106,9 +113,8 @@ RunResult playOnce(int level, int run, const BalanceOptions& o) {
     std::string dir = tmpl;
     std::string why;
     if (prepareLevelState(dir, level, o, &why)) {
-        GameOptions opt;
+        GameOptions opt = throwawayRunOptions(dir);
         opt.assetDir = o.assetDir;
-        opt.dataDir = dir;
         opt.seed = r.seed = uint64_t(level) * 1000 + uint64_t(run) + 1;
         opt.scene = "market_gameplayD";
         opt.level = level;

@@ -2,6 +2,8 @@
 #include <ostream>
 #include <string>
 
+#include "app/Game.h"
+
 namespace qm {
 
 struct BalanceOptions {
@@ -18,6 +20,11 @@ struct BalanceOptions {
 // it open, its items' counters bought, every counter and the cart at `upgrades`, the market
 // store full or empty, the tutorial behind them.
 bool prepareLevelState(const std::string& dataDir, int level, const BalanceOptions& options, std::string* error);
+
+// The options of a run on a throwaway data folder (a balance run, a bench): the player's own
+// settings.toml is never read, so the run cannot write into their cloud folder, call their ad
+// server or send their mail. Its settings file lies inside that folder, where nobody puts one.
+GameOptions throwawayRunOptions(const std::string& dataDir);
 
 struct MarketLevelRow;
 
