@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "render/SurfaceImage.h"
@@ -40,6 +41,7 @@ std::shared_ptr<const ArtAtlas> ArtAtlas::open(const std::string& dir, std::stri
     if (auto it = opened.find(dir); it != opened.end()) return it->second;
     auto atlas = std::make_shared<ArtAtlas>();
     if (!atlas->load(dir, error)) return nullptr;
+    atlas->cachePicturesIn(PictureCache::userFolder());
     return opened[dir] = atlas;
 }
 
@@ -47,21 +49,25 @@ bool ArtAtlas::load(const std::string& dir, std::string* error) {
     auto fail = [&](const std::string& why) {
         pages_.clear();
         cells_.clear();
+        identity_.clear();
         if (error) *error = why;
         return false;
     };
     std::string indexFile = dir + "/" + kIndex;
-    std::ifstream in(indexFile);
+    std::ifstream in(indexFile, std::ios::binary);
     if (!in) return fail("no art atlas at " + indexFile);
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (!doc.is_object() || !doc["pages"].is_array() || !doc["images"].is_object()) return fail(indexFile + " is not an atlas index");
     for (const auto& p : doc["pages"]) {
         Page page{dir + "/" + p.value("file", std::string()), p.value("w", 0), p.value("h", 0)};
-        std::error_code ec;
+        std::error_code ec, tec;
         auto bytes = std::filesystem::file_size(page.file, ec);
-        if (ec || page.w <= 0 || page.h <= 0 || bytes != uintmax_t(page.w) * uintmax_t(page.h) * 4)
+        auto written = std::filesystem::last_write_time(page.file, tec);
+        if (ec || tec || page.w <= 0 || page.h <= 0 || bytes != uintmax_t(page.w) * uintmax_t(page.h) * 4)
             return fail("art atlas page " + page.file + " is missing or not " + std::to_string(page.w) + "x" +
                         std::to_string(page.h));
+        text += "\n" + page.file + " " + std::to_string(bytes) + " " + std::to_string(written.time_since_epoch().count());
         pages_.push_back(std::move(page));
     }
     for (const auto& [key, c] : doc["images"].items()) {
@@ -72,7 +78,12 @@ bool ArtAtlas::load(const std::string& dir, std::string* error) {
         if (!inside) return fail(indexFile + ": image " + key + " lies outside its page");
         cells_[key] = cell;
     }
+    identity_ = PictureCache::hashHex(text);
     return true;
+}
+
+void ArtAtlas::cachePicturesIn(const std::string& root, size_t cap) {
+    cache_ = root.empty() || identity_.empty() ? nullptr : std::make_shared<PictureCache>(root, identity_, cap);
 }
 
 bool ArtAtlas::save(const std::string& dir, std::vector<Image>& pages, const std::map<std::string, Cell>& cells,
@@ -126,6 +137,17 @@ void ArtAtlas::remove(const std::string& dir, size_t keepPages) {
 }
 
 Image ArtAtlas::picture(const std::string& key, int w, int h, const Color& tint) const {
+    if (!cache_ || w <= 0 || h <= 0 || !has(key)) return make(key, w, h, tint);
+    char size[128];
+    std::snprintf(size, sizeof size, " %dx%d tint %a %a %a %a", w, h, double(tint.r), double(tint.g), double(tint.b), double(tint.a));
+    std::string id = "art " + identity_ + " " + key + size;
+    if (Image img = cache_->find(id); !img.empty() && img.w == w && img.h == h) return img;
+    Image img = make(key, w, h, tint);
+    cache_->store(id, img);
+    return img;
+}
+
+Image ArtAtlas::make(const std::string& key, int w, int h, const Color& tint) const {
     auto it = cells_.find(key);
     if (it == cells_.end()) return {};
     const Cell& c = it->second;

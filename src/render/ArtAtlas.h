@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "render/Image.h"
+#include "render/PictureCache.h"
 
 namespace qm {
 
@@ -22,8 +23,8 @@ public:
     };
     static constexpr const char* kIndex = "atlas.json";
 
-    // The atlas in dir, read once per process and shared; null (with the reason) when it
-    // cannot be read.
+    // The atlas in dir, read once per process and shared, its pictures kept in the player's
+    // picture cache; null (with the reason) when it cannot be read.
     static std::shared_ptr<const ArtAtlas> open(const std::string& dir, std::string* error);
     // Where this build put its atlas; empty when it was built without the art set.
     static std::string buildDir() { return QM_ART_DIR; }
@@ -44,8 +45,14 @@ public:
         return it == cells_.end() ? nullptr : &it->second;
     }
     // The image of a key, fitted inside w x h (aspect kept, centred) and tinted; empty when
-    // the atlas lacks it or its page cannot be read.
+    // the atlas lacks it or its page cannot be read. Read from the picture cache when it has it.
     Image picture(const std::string& key, int w, int h, const Color& tint) const;
+    // Keeps finished pictures in root/IDENTITY (see PictureCache); an empty root keeps none.
+    void cachePicturesIn(const std::string& root, size_t cap = PictureCache::kDefaultCap);
+    const PictureCache* pictureCache() const { return cache_.get(); }
+    // A hash of the index and of each page's size and time of writing: a rebuilt atlas has
+    // another, so its cached pictures are never taken for the old one's.
+    const std::string& identity() const { return identity_; }
 
     // The key of a sprite table entry ("1f9d1-200d-1f33e", "1f3da@0,0,1,0.5"); empty when it
     // is not an emoji sprite. Presentation selectors (U+FE0F) are left out.
@@ -56,8 +63,12 @@ private:
         std::string file;
         int w = 0, h = 0;
     };
+    Image make(const std::string& key, int w, int h, const Color& tint) const;
+
     std::vector<Page> pages_;
     std::map<std::string, Cell> cells_;
+    std::string identity_;
+    std::shared_ptr<PictureCache> cache_;
 };
 
 } // namespace qm
