@@ -6,7 +6,10 @@
 // for its first frame, then for two seconds). The replay baseline shows the game's own frame
 // (captured offscreen before the runs: its textures' pixels and its draw calls) on the same
 // window with bare SDL calls: what any program showing this picture there must pay. Runs rotate
-// through the four, each first in turn, so the machine's load falls on all alike.
+// through the five, each first in turn, so the machine's load falls on all alike. The art set's
+// starts keep their finished pictures in a picture cache of their own run: `set` starts on an
+// empty one, as a player's first start does, `set-warm` on the one an untimed start of the same
+// level filled just before, as every later start does.
 //   start_bench [--runs N] [--level N]
 // Without a display it runs itself under xvfb-run; with neither it says so and stops.
 #include <sys/resource.h>
@@ -78,9 +81,9 @@ int replayChild(GameWindow& window, const std::string& frameFile, double (*ms)()
     return 0;
 }
 
-// The child: one start of the game in a window; writes "first-frame MS CPU" on fd 1 when the
-// first frame is on screen (the time it took to draw from the started game, and the main
-// thread's CPU time in it), then plays on.
+// The child: one start of the game in a window; writes "first-frame MS CPU READ MADE" on fd 1
+// when the first frame is on screen (the time it took to draw from the started game, the main
+// thread's CPU time in it, the art pictures read from the picture cache and made), then plays on.
 int child(const std::string& kind, const std::string& dataDir, int level) {
     Log::setMinLevel(LogLevel::Error);
     std::string why;
@@ -109,6 +112,7 @@ int child(const std::string& kind, const std::string& dataDir, int level) {
         return 0;
     }
     const bool emoji = kind == "emoji";
+    std::shared_ptr<const ArtAtlas> atlas = emoji ? nullptr : ArtAtlas::open(ArtAtlas::buildDir(), &why);
     window->setArtDir(emoji ? std::string() : ArtAtlas::buildDir());
     GameOptions opt = throwawayRunOptions(dataDir);
     opt.seed = 11;
@@ -122,7 +126,9 @@ int child(const std::string& kind, const std::string& dataDir, int level) {
     }
     double started = ms(), cpuStarted = threadCpuMs();
     window->frame(game->engine());
-    std::printf("first-frame %.3f %.3f\n", ms() - started, threadCpuMs() - cpuStarted);
+    double drawn = ms() - started, cpu = threadCpuMs() - cpuStarted;
+    PictureCache::Stats pictures = atlas && atlas->pictureCache() ? atlas->pictureCache()->stats() : PictureCache::Stats{};
+    std::printf("first-frame %.3f %.3f %ld %ld\n", drawn, cpu, pictures.read, pictures.stored);
     std::fflush(stdout);
     for (int i = 0; i < kPlayFrames && !window->closed(); ++i) {
         game->tick();
@@ -132,13 +138,14 @@ int child(const std::string& kind, const std::string& dataDir, int level) {
 }
 
 struct Sample {
-    double startMs = 0, drawMs = 0, drawCpuMs = 0;
+    double startMs = 0, drawMs = 0, drawCpuMs = 0, picturesRead = 0, picturesMade = 0;
     long peakKb = 0;
 };
 
-// One start in a fresh process on a data folder prepared for the level.
-// The replay reads the captured frame's file instead of a data folder.
-bool runOnce(const char* self, const char* kind, int level, const std::string& frameFile, Sample& out) {
+// One start in a fresh process on a data folder prepared for the level, its picture cache in
+// cacheDir. The replay reads the captured frame's file instead of a data folder.
+bool runOnce(const char* self, const char* kind, int level, const std::string& frameFile, const std::string& cacheDir,
+             Sample& out) {
     TempDir data("qm-startbench");
     const bool replay = std::string(kind) == "replay";
     std::string dir = replay ? frameFile : data.path, why;
@@ -154,6 +161,7 @@ bool runOnce(const char* self, const char* kind, int level, const std::string& f
     pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], 1);
+        setenv("QUILLMEAD_CACHE", cacheDir.c_str(), 1);
         close(fds[0]);
         close(fds[1]);
         execl(self, self, "--child", kind, dir.c_str(), levelArg.c_str(), static_cast<char*>(nullptr));
@@ -168,7 +176,8 @@ bool runOnce(const char* self, const char* kind, int level, const std::string& f
             if (c != '\n') line += c;
             else if (line.rfind("first-frame ", 0) == 0) {
                 first = true;
-                std::sscanf(line.c_str() + 12, "%lf %lf", &out.drawMs, &out.drawCpuMs);
+                std::sscanf(line.c_str() + 12, "%lf %lf %lf %lf", &out.drawMs, &out.drawCpuMs, &out.picturesRead,
+                            &out.picturesMade);
             } else line.clear();
         }
         out.startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -237,6 +246,9 @@ int main(int argc, char** argv) {
                           std::to_string(runs) + " --level " + std::to_string(level);
         return std::system(cmd.c_str()) == 0 ? 0 : 1;
     }
+    // The bench's own capture and every start keep their pictures in caches of this run.
+    TempDir ownCache("qm-startbench-cache");
+    setenv("QUILLMEAD_CACHE", ownCache.path.c_str(), 1);
     std::string why;
     if (ArtAtlas::buildDir().empty() || !ArtAtlas::open(ArtAtlas::buildDir(), &why)) {
         std::printf("start_bench: skipped: this build has no art atlas (%s)\n",
@@ -250,14 +262,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "start_bench: %s\n", why.c_str());
         return 1;
     }
-    constexpr int kKinds = 4;
-    const char* names[kKinds] = {"set", "emoji", "bare", "replay"};
-    std::vector<double> ms[kKinds], draw[kKinds], cpu[kKinds], kb[kKinds];
+    constexpr int kKinds = 5, kBare = 2, kReplay = 3, kWarm = 4;
+    const char* names[kKinds] = {"set", "emoji", "bare", "replay", "set-warm"};
+    std::vector<double> ms[kKinds], draw[kKinds], cpu[kKinds], kb[kKinds], read[kKinds], made[kKinds];
     for (int r = 0; r < runs; ++r)
         for (int k = 0; k < kKinds; ++k) {
             int kind = (r + k) % kKinds;  // each goes first in turn
+            TempDir cache("qm-startbench-cache");
             Sample s;
-            if (!runOnce(self.c_str(), names[kind], level, frameFile, s)) {
+            const char* start = kind == kWarm ? "set" : names[kind];
+            bool ok = kind != kWarm || runOnce(self.c_str(), start, level, frameFile, cache.path, s);
+            if (!ok || !runOnce(self.c_str(), start, level, frameFile, cache.path, s)) {
                 std::fprintf(stderr, "start_bench: a start (%s) failed\n", names[kind]);
                 return 1;
             }
@@ -265,18 +280,22 @@ int main(int argc, char** argv) {
             draw[kind].push_back(s.drawMs);
             cpu[kind].push_back(s.drawCpuMs);
             kb[kind].push_back(double(s.peakKb));
+            read[kind].push_back(s.picturesRead);
+            made[kind].push_back(s.picturesMade);
         }
     std::printf("market level %d in a window, median of %d starts each; bare: the same window and renderer, clear and present only;\n"
                 "replay: the same window showing the game's frame (its textures read from a file) with bare SDL calls\n",
                 level, runs);
-    std::printf("%-8s %18s %16s %20s %14s %14s %14s %16s\n", "art", "start to frame ms", "first frame ms",
-                "its main-thread CPU", "peak RSS MB", "start / bare", "RSS / bare", "RSS / replay");
-    for (int a = 0; a < kKinds; ++a)
-        std::printf("%-8s %18.1f %16.1f %20.1f %14.1f %14.2f %14.2f %16.2f\n", names[a], median(ms[a]), median(draw[a]),
-                    median(cpu[a]), median(kb[a]) / 1024.0, median(ms[a]) / median(ms[2]), median(kb[a]) / median(kb[2]),
-                    median(kb[a]) / median(kb[3]));
-    auto change = [](const std::vector<double>* v) { return (median(v[0]) / median(v[1]) - 1) * 100; };
-    std::printf("set against emoji: start %+.1f %%, first frame %+.1f %% (CPU %+.1f %%), peak RSS %+.1f %%\n", change(ms),
-                change(draw), change(cpu), change(kb));
+    std::printf("%-8s %18s %16s %20s %14s %14s %14s %16s %22s\n", "art", "start to frame ms", "first frame ms",
+                "its main-thread CPU", "peak RSS MB", "start / bare", "RSS / bare", "RSS / replay", "pictures cached/made");
+    for (int a : {0, kWarm, 1, kBare, kReplay})
+        std::printf("%-8s %18.1f %16.1f %20.1f %14.1f %14.2f %14.2f %16.2f %14.0f / %-5.0f\n", names[a], median(ms[a]),
+                    median(draw[a]), median(cpu[a]), median(kb[a]) / 1024.0, median(ms[a]) / median(ms[kBare]),
+                    median(kb[a]) / median(kb[kBare]), median(kb[a]) / median(kb[kReplay]), median(read[a]), median(made[a]));
+    auto change = [](const std::vector<double>* v, int a, int b) { return (median(v[a]) / median(v[b]) - 1) * 100; };
+    std::printf("set against emoji: start %+.1f %%, first frame %+.1f %% (CPU %+.1f %%), peak RSS %+.1f %%\n",
+                change(ms, 0, 1), change(draw, 0, 1), change(cpu, 0, 1), change(kb, 0, 1));
+    std::printf("set-warm against set: start %+.1f %%, first frame %+.1f %% (CPU %+.1f %%)\n", change(ms, kWarm, 0),
+                change(draw, kWarm, 0), change(cpu, kWarm, 0));
     return 0;
 }
