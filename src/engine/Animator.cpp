@@ -1,6 +1,7 @@
 #include "engine/Animator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <nlohmann/json.hpp>
 
 #include "engine/AssetDb.h"
@@ -79,6 +80,8 @@ bool AnimationLibrary::loadText(const std::string& text, std::string* error) {
         return false;
     }
     clips_ = std::move(clips);
+    static std::atomic<unsigned long> loads{0};
+    load_ = ++loads;
     return true;
 }
 
@@ -149,7 +152,12 @@ float sample(const AnimClip& clip, float t, std::optional<float> AnimKey::*field
 void applyAnimator(Node& node, const AnimationLibrary& lib, float gameDt, float realDt) {
     if (!node.animator || node.animator->clip.empty()) return;
     auto& a = *node.animator;
-    const AnimClip* clip = lib.find(a.clip);
+    const AnimClip* clip = a.found;
+    if (!clip || a.foundLoad != lib.load() || clip->name != a.clip) {
+        clip = lib.find(a.clip);
+        a.found = clip;
+        a.foundLoad = lib.load();
+    }
     if (!clip) return;
     if (a.playing) {
         a.time += clip->unscaled ? realDt : gameDt;

@@ -32,9 +32,13 @@ public:
     bool loadText(const std::string& text, std::string* error);
     const AnimClip* find(const std::string& name) const;
     std::vector<std::string> names() const;
+    // Which load the clips come from, unique in the process: a clip pointer found under another
+    // load may be gone.
+    unsigned long load() const { return load_; }
 
 private:
-    std::unordered_map<std::string, AnimClip> clips_;  // looked up by every playing node each tick
+    std::unordered_map<std::string, AnimClip> clips_;
+    unsigned long load_ = 0;
 };
 
 // Plays a state on a node (the animator's state map names the clip, else the state is the

@@ -613,7 +613,9 @@ void Engine::backKey() {
 
 // Input
 
-std::vector<Node*> Engine::drawList(bool ui) const {
+std::vector<Node*> Engine::drawList(bool ui) const { return drawOrder(ui); }
+
+const std::vector<Node*>& Engine::drawOrder(bool ui) const {
     DrawCache& dc = drawCache_[ui ? 1 : 0];
     drawRoots_.clear();
     for (auto* list : {&sceneRoots_, &persistentRoots_})
@@ -633,15 +635,20 @@ std::vector<Node*> Engine::drawList(bool ui) const {
             for (auto it = ch.rbegin(); it != ch.rend(); ++it)
                 if ((*it)->activeSelf() && !(*it)->destroyed()) stack.push_back(it->get());
         }
-        dc.layers.assign(dc.nodes.size(), {});
-        dc.orders.assign(dc.nodes.size(), 0);
+        // Entries left from the last build are compared below like any other.
+        dc.layers.resize(dc.nodes.size());
+        dc.ranks.resize(dc.nodes.size(), layerRank({}));
+        dc.orders.resize(dc.nodes.size());
         resort = true;
     }
     for (size_t i = 0; i < dc.nodes.size(); ++i) {
         const Node* n = dc.nodes[i];
         if (n->order != dc.orders[i] || n->layer != dc.layers[i]) {
             dc.orders[i] = n->order;
-            dc.layers[i] = n->layer;
+            if (n->layer != dc.layers[i]) {
+                dc.layers[i] = n->layer;
+                dc.ranks[i] = layerRank(n->layer);
+            }
             resort = true;
         }
     }
@@ -652,7 +659,7 @@ std::vector<Node*> Engine::drawList(bool ui) const {
         };
         std::vector<Item> items;
         items.reserve(dc.nodes.size());
-        for (size_t i = 0; i < dc.nodes.size(); ++i) items.push_back({layerRank(dc.layers[i]), dc.orders[i], i});
+        for (size_t i = 0; i < dc.nodes.size(); ++i) items.push_back({dc.ranks[i], dc.orders[i], i});
         std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
             if (a.layer != b.layer) return a.layer < b.layer;
             return a.order < b.order;
@@ -695,7 +702,7 @@ Node* Engine::buttonOf(Node* n) const {
 
 Node* Engine::uiHit(Vec2 px) const {
     Vec2 p = screen.screenToUi(px);
-    auto list = drawList(true);
+    const auto& list = drawOrder(true);
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         Node* n = *it;
         bool target = (n->sprite && n->sprite->enabled && n->sprite->raycast) || n->button ||
@@ -707,7 +714,7 @@ Node* Engine::uiHit(Vec2 px) const {
 
 Node* Engine::worldHit(Vec2 px) const {
     Vec2 p = camera.screenToWorld(px, screen);
-    auto list = drawList(false);
+    const auto& list = drawOrder(false);
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         Node* n = *it;
         if (n->collider && n->collider->enabled && containsPoint(n, p)) return n;

@@ -154,6 +154,7 @@ private:
     void collectGarbage();
     void dispatchInput();
     Node* buttonOf(Node* n) const;
+    const std::vector<Node*>& drawOrder(bool ui) const;
     Node* uiHit(Vec2 px) const;
     Node* worldHit(Vec2 px) const;
     bool loadSceneFile(const std::string& name, nlohmann::json& out, std::string* error) const;
@@ -188,7 +189,7 @@ private:
         unsigned long long gen = ~0ull;
         std::vector<Node*> roots, nodes, sorted;  // nodes: scene order
         std::vector<std::string> layers;
-        std::vector<int> orders;
+        std::vector<int> ranks, orders;  // ranks: of layers, kept with them
     };
     mutable DrawCache drawCache_[2];
     mutable std::vector<Node*> drawRoots_;

@@ -61,10 +61,16 @@ struct ButtonPart {
     bool interactable = true;
 };
 
+struct AnimClip;
+
 struct AnimatorPart {
     std::map<std::string, std::string> states;  // state name -> clip name
     std::string defaultState;
     std::string clip;
+    // The clip last found for `clip`, kept while the name and the library's load stay the same
+    // (game code sets `clip` directly), so a playing node is not looked up by name each tick.
+    const AnimClip* found = nullptr;
+    unsigned long foundLoad = 0;
     float time = 0;
     bool playing = false;
     bool haveBase = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestAssets.h"
 #include "engine/Engine.h"
 #include "engine/Fields.h"
@@ -345,6 +347,47 @@ TEST_F(EngineTest, ValidationReportsWhatTheDataNamesAndDoesNotExist) {
     EXPECT_TRUE(has("no component on x has nothing"));
     EXPECT_TRUE(has("missing animation clip: dance"));
     EXPECT_TRUE(eng->validateScene("one").empty());
+}
+
+} // namespace
+
+namespace {
+
+// Game code renames a node's clip in place and the clips may be loaded again: what plays is
+// always the clip the name holds now, in the library the tick is given.
+TEST(AnimatorClipTest, FollowsTheClipNameAndTheLibraryLoad) {
+    auto clips = [](float upY, float sideX) {
+        auto key = [](const char* field, float v) {
+            return std::string(R"({"t": 0, ")") + field + R"(": )" + std::to_string(v) + "}";
+        };
+        return R"({"up": {"duration": 1, "keys": [)" + key("y", upY) + R"(]}, "side": {"duration": 1, "keys": [)" +
+               key("x", sideX) + "]}}";
+    };
+    AnimationLibrary lib, other;
+    std::string err;
+    ASSERT_TRUE(lib.loadText(clips(10, 5), &err)) << err;
+    ASSERT_TRUE(other.loadText(clips(30, 7), &err)) << err;
+    Node node("n");
+    ASSERT_TRUE(playAnimation(&node, "up", lib));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const AnimationLibrary* with;
+        float x, y;
+    } steps[] = {
+        {"the clip played", [] {}, &lib, 0, 10},
+        {"renamed in place", [&] { node.animator->clip = "side"; }, &lib, 5, 10},
+        {"the clips loaded again", [&] { ASSERT_TRUE(lib.loadText(clips(10, 50), &err)); }, &lib, 50, 10},
+        {"another library", [] {}, &other, 7, 10},
+        {"renamed back", [&] { node.animator->clip = "up"; }, &other, 7, 30},
+        {"a missing name", [&] { node.animator->clip = "gone"; node.transform.pos = {1, 2, 0}; }, &other, 1, 2},
+    };
+    for (auto& s : steps) {
+        s.change();
+        applyAnimator(node, *s.with, 0.1f, 0.1f);
+        EXPECT_FLOAT_EQ(node.transform.pos.x, s.x) << s.what;
+        EXPECT_FLOAT_EQ(node.transform.pos.y, s.y) << s.what;
+    }
 }
 
 } // namespace
