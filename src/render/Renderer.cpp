@@ -94,6 +94,7 @@ TextureCache::Entry* Renderer::raster(const DrawItem& item, const std::string& k
     switch (item.kind) {
     case DrawKind::Shape:
         ++stats_.shapeRasters;
+        if (auto plain = plainColourOf(item.shape)) return cache_.addPlain(key, item.shape.w, item.shape.h, *plain, frame_);
         return cache_.add(key, rasterShape(item.shape), frame_);
     case DrawKind::Art:
         ++stats_.artRasters;
@@ -276,11 +277,12 @@ bool Renderer::Placed::samePixels(const Placed& o) const {
 Renderer::Drawn Renderer::drawnOf(const Placed& p) {
     Drawn d;
     d.tex = p.tex->tex;
-    d.src = p.src;
+    d.src = p.tex->solid ? SDL_Rect{0, 0, 1, 1} : p.src;
     d.dst = p.dst;
     d.alpha = p.alpha;
     d.blend = !(p.opaque && p.alpha == 255);
-    d.nearest = p.geometry || (p.src.w == p.dst.w && p.src.h == p.dst.h);
+    // A one-pixel texture gives its exact colour only when sampled nearest.
+    d.nearest = p.tex->solid || p.geometry || (p.src.w == p.dst.w && p.src.h == p.dst.h);
     d.verts = p.geometry ? &p.verts : nullptr;
     return d;
 }

@@ -88,14 +88,19 @@ void polygon(Image& img, const ShapeSpec& s) {
 
 } // namespace
 
+std::optional<uint32_t> plainColourOf(const ShapeSpec& s) {
+    if (s.shape == "round" || s.shape == "circle" || s.shape == "gradient" || s.shape == "polygon") return std::nullopt;
+    return withCoverage(packArgb(s.color), s.color.a, 1.f);
+}
+
 Image rasterShape(const ShapeSpec& s) {
     Image img(s.w, s.h);
     if (img.empty()) return img;
-    if (s.shape == "round") roundRect(img, s);
+    if (auto plain = plainColourOf(s)) std::fill(img.px.begin(), img.px.end(), *plain);
+    else if (s.shape == "round") roundRect(img, s);
     else if (s.shape == "circle") ellipse(img, s);
     else if (s.shape == "gradient") gradient(img, s);
-    else if (s.shape == "polygon") polygon(img, s);
-    else std::fill(img.px.begin(), img.px.end(), withCoverage(packArgb(s.color), s.color.a, 1.f));
+    else polygon(img, s);
     return img;
 }
 

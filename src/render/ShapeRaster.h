@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,8 @@ struct ShapeSpec {
 
 // Draws the shape with anti-aliased edges; an unknown shape draws as a rectangle.
 Image rasterShape(const ShapeSpec& want);
+// The one colour every pixel of the shape has (a rectangle, an unknown shape); none when its
+// pixels differ. A picture of one colour need not be drawn pixel by pixel.
+std::optional<uint32_t> plainColourOf(const ShapeSpec& want);
 
 } // namespace qm

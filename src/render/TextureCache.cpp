@@ -1,8 +1,14 @@
 #include "render/TextureCache.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 
 namespace qm {
+
+size_t TextureCache::textureBytes(const Entry& e) {
+    return e.solid ? 4 : size_t(e.w) * size_t(e.h) * 4;
+}
 
 TextureCache::~TextureCache() {
     for (auto& [key, e] : entries_)
@@ -18,9 +24,9 @@ TextureCache::Entry* TextureCache::find(const std::string& key, uint64_t frame) 
 }
 
 TextureCache::Entry* TextureCache::add(const std::string& key, const Image& img, uint64_t frame) {
-    if (auto it = entries_.find(key); it != entries_.end()) drop(it);
+    if (!img.empty() && std::all_of(img.px.begin(), img.px.end(), [first = img.px[0]](uint32_t p) { return p == first; }))
+        return addPlain(key, img.w, img.h, img.px[0], frame);
     Entry e;
-    e.lastUsed = frame;
     if (!img.empty()) {
         e.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img.w, img.h);
         if (!e.tex) {
@@ -29,12 +35,35 @@ TextureCache::Entry* TextureCache::add(const std::string& key, const Image& img,
             return nullptr;
         }
         SDL_UpdateTexture(e.tex, nullptr, img.px.data(), img.w * 4);
-        SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
         e.w = img.w;
         e.h = img.h;
         e.opaque = img.opaque();
-        bytes_ += size_t(img.w) * size_t(img.h) * 4;
     }
+    return keep(key, e, frame);
+}
+
+TextureCache::Entry* TextureCache::addPlain(const std::string& key, int w, int h, uint32_t argb, uint64_t frame) {
+    Entry e;
+    if (w > 0 && h > 0) {
+        e.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+        if (!e.tex) {
+            logError(std::string("texture of one pixel refused: ") + SDL_GetError());
+            return nullptr;
+        }
+        SDL_UpdateTexture(e.tex, nullptr, &argb, 4);
+        e.w = w;
+        e.h = h;
+        e.opaque = alphaOf(argb) == 255;
+        e.solid = true;
+    }
+    return keep(key, e, frame);
+}
+
+TextureCache::Entry* TextureCache::keep(const std::string& key, Entry e, uint64_t frame) {
+    if (auto it = entries_.find(key); it != entries_.end()) drop(it);
+    if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+    e.lastUsed = frame;
+    bytes_ += textureBytes(e);
     recent_.push_front(key);
     e.recent = recent_.begin();
     Entry* added = &entries_.emplace(key, e).first->second;
@@ -60,7 +89,7 @@ SDL_Texture* TextureCache::plainTexture(int w, int h, uint32_t argb) const {
 
 void TextureCache::drop(std::unordered_map<std::string, Entry>::iterator it) {
     if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-    bytes_ -= size_t(it->second.w) * size_t(it->second.h) * 4;
+    bytes_ -= textureBytes(it->second);
     recent_.erase(it->second.recent);
     entries_.erase(it);
 }

@@ -19,6 +19,9 @@ public:
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
         bool opaque = false;
+        // Every pixel the same: the texture is that one pixel, stretched (w x h stay the
+        // picture's size). A full-screen dim or floor then holds 4 bytes, not megabytes.
+        bool solid = false;
         int boxX = 0, boxY = 0, boxW = 0, boxH = 0;  // labels: the text's box inside the picture
         int px = 0;                                   // labels: the pixel size it was drawn at
         int refW = 0;                                 // labels: the box's width at the reference size
@@ -37,6 +40,8 @@ public:
     // the least recently used pictures are let go, never one used in this frame (its entry may
     // still be drawn from): a frame that needs more than the budget holds it until the next.
     Entry* add(const std::string& key, const Image& img, uint64_t frame);
+    // A w x h picture of one colour, without making its pixels.
+    Entry* addPlain(const std::string& key, int w, int h, uint32_t argb, uint64_t frame);
     // Lets go of pictures not used since `olderThan`.
     void trim(uint64_t olderThan);
     void setBudget(size_t bytes) { budget_ = bytes; }
@@ -48,6 +53,8 @@ public:
     size_t bytes() const { return bytes_; }
 
 private:
+    static size_t textureBytes(const Entry& e);
+    Entry* keep(const std::string& key, Entry e, uint64_t frame);
     void drop(std::unordered_map<std::string, Entry>::iterator it);
     void fitBudget(uint64_t frame);
     SDL_Renderer* renderer_;

@@ -1,0 +1,109 @@
+// Shapes of one colour are kept as a single stretched pixel: they must still cover exactly
+// their own area, cut where a fill ends and turned with their node, while holding a few bytes.
+#include <gtest/gtest.h>
+
+#include "TestAssets.h"
+#include "engine/Engine.h"
+#include "render/OffscreenCanvas.h"
+#include "render/Renderer.h"
+
+using namespace qm;
+
+namespace {
+
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    int w() const { return x1 < 0 ? 0 : x1 - x0 + 1; }
+    int h() const { return y1 < 0 ? 0 : y1 - y0 + 1; }
+};
+
+struct Case {
+    const char* name;
+    const char* node;  // the one shape on a clear screen
+    uint32_t argb;     // the colour it draws, as the canvas reads it back
+    int w, h;          // the area of that colour
+};
+
+class PlainShapeTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PlainShapeTest, CoversExactlyItsAreaWithOnePixelOfTexture) {
+    const Case& c = GetParam();
+    TestAssets assets;
+    assets.scene("view", std::string(R"({"roots": [{"name": "UI Root", "children": [)") + c.node + "]}]}");
+    Engine eng{assets.dir(), 1};
+    std::string err;
+    ASSERT_TRUE(eng.loadAssets(&err)) << err;
+    ASSERT_TRUE(eng.loadSceneNow("view"));
+    auto canvas = OffscreenCanvas::create(eng.screen.width, eng.screen.height, &err);
+    ASSERT_TRUE(canvas) << err;
+    Renderer renderer(canvas->renderer(), assets.dir());
+    renderer.clearColor = {0, 0, 0, 1};
+    renderer.draw(eng);
+
+    Box box;
+    for (int y = 0; y < canvas->height(); ++y)
+        for (int x = 0; x < canvas->width(); ++x)
+            if ((canvas->pixel(x, y) & 0xffffff) == (c.argb & 0xffffff)) {
+                box.x0 = std::min(box.x0, x);
+                box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x);
+                box.y1 = std::max(box.y1, y);
+            }
+    EXPECT_EQ(box.w(), c.w) << c.name;
+    EXPECT_EQ(box.h(), c.h) << c.name;
+    if (c.w > 0) {
+        EXPECT_EQ(canvas->pixel(box.x0 + box.w() / 2, box.y0 + box.h() / 2) & 0xffffff, c.argb & 0xffffff) << c.name;
+    }
+    EXPECT_LE(renderer.textureBytes(), 4u) << c.name << ": kept as one pixel";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PlainShapeTest,
+    ::testing::Values(
+        Case{"full screen", R"({"name": "floor", "sprite": {"shape": "rect", "color": "#336699", "size": [720, 1280]}})",
+             0xff336699, 720, 1280},
+        Case{"smaller than the screen",
+             R"({"name": "tile", "pos": [50, -80], "sprite": {"shape": "rect", "color": "#ff8000", "size": [300, 170]}})",
+             0xffff8000, 300, 170},
+        Case{"cut by a horizontal fill",
+             R"({"name": "bar", "sprite": {"shape": "rect", "color": "#00ff00", "size": [200, 100], "fill": 0.4, "fillMethod": "horizontal"}})",
+             0xff00ff00, 80, 100},
+        Case{"cut by a vertical fill",
+             R"({"name": "bar", "sprite": {"shape": "rect", "color": "#00ff00", "size": [200, 100], "fill": 0.25, "fillMethod": "vertical"}})",
+             0xff00ff00, 200, 25},
+        Case{"half see-through over the clear colour",
+             R"({"name": "dim", "sprite": {"shape": "rect", "color": "#ffffff80", "size": [400, 300]}})", 0xff808080, 400,
+             300},
+        Case{"fully see-through", R"({"name": "gone", "sprite": {"shape": "rect", "color": "#ff000000", "size": [400, 300]}})",
+             0xffff0000, 0, 0}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST(PlainShapeTurned, ATurnedRectangleIsDrawnWholeAndStillOnePixel) {
+    TestAssets assets;
+    assets.scene("view", R"({"roots": [{"name": "UI Root", "children": [
+      {"name": "tile", "rot": 45, "sprite": {"shape": "rect", "color": "#ff8000", "size": [200, 200]}}]}]})");
+    Engine eng{assets.dir(), 1};
+    std::string err;
+    ASSERT_TRUE(eng.loadAssets(&err)) << err;
+    ASSERT_TRUE(eng.loadSceneNow("view"));
+    auto canvas = OffscreenCanvas::create(eng.screen.width, eng.screen.height, &err);
+    ASSERT_TRUE(canvas) << err;
+    Renderer renderer(canvas->renderer(), assets.dir());
+    renderer.clearColor = {0, 0, 0, 1};
+    renderer.draw(eng);
+    long inside = 0;
+    for (int y = 0; y < canvas->height(); ++y)
+        for (int x = 0; x < canvas->width(); ++x)
+            if ((canvas->pixel(x, y) & 0xffffff) == 0xff8000) ++inside;
+    // A square turned on its corner keeps its area (edges anti-aliased by neither path).
+    EXPECT_NEAR(double(inside), 200.0 * 200.0, 200.0 * 4);
+    EXPECT_EQ(canvas->pixel(canvas->width() / 2, canvas->height() / 2) & 0xffffff, 0xff8000u);
+    EXPECT_LE(renderer.textureBytes(), 4u);
+}
+
+} // namespace
