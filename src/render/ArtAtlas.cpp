@@ -83,7 +83,9 @@ bool ArtAtlas::load(const std::string& dir, std::string* error) {
 }
 
 void ArtAtlas::cachePicturesIn(const std::string& root, size_t cap) {
-    cache_ = root.empty() || identity_.empty() ? nullptr : std::make_shared<PictureCache>(root, identity_, cap);
+    // The program too: pictures are cut and shrunk by its code.
+    std::string source = PictureCache::hashHex(identity_ + " " + PictureCache::programIdentity());
+    cache_ = root.empty() || identity_.empty() ? nullptr : std::make_shared<PictureCache>(root, source, cap);
 }
 
 bool ArtAtlas::save(const std::string& dir, std::vector<Image>& pages, const std::map<std::string, Cell>& cells,

@@ -47,7 +47,8 @@ public:
     // The image of a key, fitted inside w x h (aspect kept, centred) and tinted; empty when
     // the atlas lacks it or its page cannot be read. Read from the picture cache when it has it.
     Image picture(const std::string& key, int w, int h, const Color& tint) const;
-    // Keeps finished pictures in root/IDENTITY (see PictureCache); an empty root keeps none.
+    // Keeps finished pictures in a folder of root for this atlas and program (see PictureCache);
+    // an empty root keeps none.
     void cachePicturesIn(const std::string& root, size_t cap = PictureCache::kDefaultCap);
     const PictureCache* pictureCache() const { return cache_.get(); }
     // A hash of the index and of each page's size and time of writing: a rebuilt atlas has

@@ -36,6 +36,7 @@ FontSet::FontSet(const std::string& assetDir) {
     auto open = [&](const char* file, int px, const char* package) -> TTF_Font* {
         std::string path = findFont(assetDir, file);
         TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), px);
+        files_ += (f ? path : "-") + "\n";
         if (!f)
             logError(std::string("font ") + file + " not found or unreadable" + (path.empty() ? "" : " (" + path + ")") +
                      "; install " + package + " or put it in assets/fonts");
@@ -44,6 +45,7 @@ FontSet::FontSet(const std::string& assetDir) {
     regular_ = open("DejaVuSans.ttf", kStartPx, "fonts-dejavu-core");
     std::string boldPath = findFont(assetDir, "DejaVuSans-Bold.ttf");
     bold_ = boldPath.empty() ? nullptr : TTF_OpenFont(boldPath.c_str(), kStartPx);
+    files_ += (bold_ ? boldPath : "-") + "\n";
     if (!bold_ && regular_) fakeBold_ = true;
     emoji_ = open("NotoColorEmoji.ttf", kEmojiStrike, "fonts-noto-color-emoji");
     // Light hinting keeps small labels crisp without squeezing their letter shapes.

@@ -22,6 +22,8 @@ public:
     bool hasText() const { return regular_ != nullptr; }
 
     static std::string findFont(const std::string& assetDir, const std::string& file);
+    // The font files opened, one a line ("-" for a face missing): what drawn text depends on.
+    const std::string& files() const { return files_; }
 
 private:
     bool ttfStarted_ = false;
@@ -29,6 +31,7 @@ private:
     TTF_Font* bold_ = nullptr;
     bool fakeBold_ = false;  // no bold file: the regular face with a bold style
     TTF_Font* emoji_ = nullptr;
+    std::string files_;
 };
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "render/PictureCache.h"
 
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,20 +22,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file's header; the key's bytes and then the pixels (this machine's byte order: the cache
-// never leaves it) follow.
+// The file's header; the key's bytes, the extra bytes and then the pixels (this machine's byte
+// order: the cache never leaves it) follow.
 struct Header {
     char magic[4];
-    uint32_t version, w, h, keyBytes, unused;
-    uint64_t checksum;  // over the key and the pixels
+    uint32_t version, w, h, keyBytes, extraBytes;
+    uint64_t checksum;  // over the key, the extra bytes and the pixels
 };
 static_assert(sizeof(Header) == 32);
 constexpr char kMagic[4] = {'Q', 'M', 'P', 'C'};
-constexpr uint32_t kMaxSide = 8192;
+constexpr uint32_t kMaxSide = 8192, kMaxExtra = 4096;
 constexpr uint64_t kSeed = 0x51c0ffee5eedULL;
 
-uint64_t checksumOf(const std::string& key, const uint32_t* px, size_t count) {
-    return PictureCache::hash(px, count * 4, PictureCache::hash(key.data(), key.size(), kSeed));
+uint64_t checksumOf(const std::string& key, const std::string& extra, const uint32_t* px, size_t count) {
+    uint64_t h = PictureCache::hash(extra.data(), extra.size(), PictureCache::hash(key.data(), key.size(), kSeed));
+    return PictureCache::hash(px, count * 4, h);
 }
 
 bool isHex16(const std::string& s, size_t from = 0) {
@@ -62,9 +64,9 @@ bool readAll(int fd, void* to, size_t bytes) {
     return true;
 }
 
-// The picture in path stored under key; empty with why set when the file fails a check, empty
-// with why empty when there is no file.
-Image readPicture(const std::string& path, const std::string& key, std::string& why) {
+// The picture in path stored under key, its extra bytes in extra; empty with why set when the
+// file fails a check, empty with why empty when there is no file.
+Image readPicture(const std::string& path, const std::string& key, std::string& extra, std::string& why) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) why = std::string("cannot be read: ") + std::strerror(errno);
@@ -88,16 +90,18 @@ Image readPicture(const std::string& path, const std::string& key, std::string& 
         why = "is of version " + std::to_string(hd.version) + ", this build reads " + std::to_string(PictureCache::kVersion);
         return {};
     }
-    size_t want = sizeof hd + hd.keyBytes + size_t(hd.w) * size_t(hd.h) * 4;
+    size_t want = sizeof hd + hd.keyBytes + size_t(hd.extraBytes) + size_t(hd.w) * size_t(hd.h) * 4;
     if (hd.w == 0 || hd.h == 0 || hd.w > kMaxSide || hd.h > kMaxSide || hd.keyBytes != key.size() ||
-        size_t(st.st_size) != want) {
+        hd.extraBytes > kMaxExtra || size_t(st.st_size) != want) {
         why = "holds " + std::to_string(st.st_size) + " bytes, not the " + std::to_string(want) + " of a " +
               std::to_string(hd.w) + "x" + std::to_string(hd.h) + " picture of this key";
         return {};
     }
     std::string stored(key.size(), '\0');
     Image img(int(hd.w), int(hd.h));
-    if (!readAll(fd, stored.data(), stored.size()) || !readAll(fd, img.px.data(), img.px.size() * 4)) {
+    extra.assign(hd.extraBytes, '\0');
+    if (!readAll(fd, stored.data(), stored.size()) || !readAll(fd, extra.data(), extra.size()) ||
+        !readAll(fd, img.px.data(), img.px.size() * 4)) {
         why = "cannot be read to its end";
         return {};
     }
@@ -105,7 +109,7 @@ Image readPicture(const std::string& path, const std::string& key, std::string& 
         why = "holds another picture";
         return {};
     }
-    if (checksumOf(key, img.px.data(), img.px.size()) != hd.checksum) {
+    if (checksumOf(key, extra, img.px.data(), img.px.size()) != hd.checksum) {
         why = "fails its checksum";
         return {};
     }
@@ -145,6 +149,34 @@ std::string PictureCache::hashHex(const std::string& bytes) {
     return out;
 }
 
+std::string PictureCache::programIdentity(const std::vector<std::string>& libraries) {
+    struct Found {
+        const std::vector<std::string>* parts;
+        std::vector<std::string> files;
+    } found{&libraries, {"/proc/self/exe"}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* f = static_cast<Found*>(data);
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            for (const std::string& part : *f->parts)
+                if (!name.empty() && name.find(part) != std::string::npos) {
+                    f->files.push_back(name);
+                    break;
+                }
+            return 0;
+        },
+        &found);
+    std::string text;
+    for (const std::string& file : found.files) {
+        struct stat st {};
+        text += file;
+        if (::stat(file.c_str(), &st) == 0)
+            text += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+        text += "\n";
+    }
+    return hashHex(text);
+}
+
 std::string PictureCache::fileOf(const std::string& key) const { return folder_ + "/" + hashHex(key) + ".px"; }
 
 PictureCache::Stats PictureCache::stats() const {
@@ -152,9 +184,10 @@ PictureCache::Stats PictureCache::stats() const {
     return stats_;
 }
 
-Image PictureCache::find(const std::string& key) {
-    std::string path = fileOf(key), why;
-    Image img = readPicture(path, key, why);
+Image PictureCache::find(const std::string& key, std::string* extra) {
+    std::string path = fileOf(key), why, stored;
+    Image img = readPicture(path, key, stored, why);
+    if (extra) *extra = img.empty() ? std::string() : std::move(stored);
     std::lock_guard<std::mutex> hold(mutex_);
     if (!img.empty()) {
         ++stats_.read;
@@ -167,8 +200,8 @@ Image PictureCache::find(const std::string& key) {
     return img;
 }
 
-void PictureCache::store(const std::string& key, const Image& img) {
-    if (img.empty() || key.size() > (1u << 20)) return;
+void PictureCache::store(const std::string& key, const Image& img, const std::string& extra) {
+    if (img.empty() || key.size() > (1u << 20) || extra.size() > kMaxExtra) return;
     std::lock_guard<std::mutex> hold(mutex_);
     if (failed_) return;
     auto fail = [&](const std::string& why) {
@@ -187,9 +220,11 @@ void PictureCache::store(const std::string& key, const Image& img) {
     hd.w = uint32_t(img.w);
     hd.h = uint32_t(img.h);
     hd.keyBytes = uint32_t(key.size());
-    hd.checksum = checksumOf(key, img.px.data(), img.px.size());
+    hd.extraBytes = uint32_t(extra.size());
+    hd.checksum = checksumOf(key, extra, img.px.data(), img.px.size());
     std::string bytes(reinterpret_cast<const char*>(&hd), sizeof hd);
     bytes += key;
+    bytes += extra;
     bytes.append(reinterpret_cast<const char*>(img.px.data()), img.px.size() * 4);
 
     // A temporary file renamed into place, so a reader never sees half a picture. Not flushed to

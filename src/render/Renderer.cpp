@@ -34,7 +34,7 @@ Image centred(Image img, int w, int h) {
 
 Renderer::Renderer(SDL_Renderer* target, const std::string& assetDir, const std::string& artDir)
     : target_(target), fonts_(std::make_unique<FontSet>(assetDir)), text_(std::make_unique<TextRaster>(*fonts_)),
-      cache_(target, kTextureBudget) {
+      labels_(*fonts_, PictureCache::userFolder()), cache_(target, kTextureBudget) {
     if (artDir.empty()) return;
     std::string why;
     art_ = ArtAtlas::open(artDir, &why);
@@ -111,7 +111,7 @@ TextureCache::Entry* Renderer::raster(const DrawItem& item, const std::string& k
     }
     case DrawKind::Text: {
         ++stats_.labelRasters;
-        TextImage ti = text_->label(item.text);
+        TextImage ti = labels_.label(*text_, item.text);
         TextureCache::Entry* e = cache_.add(key, ti.img, frame_);
         if (e) {
             e->boxX = ti.boxX;

@@ -10,6 +10,7 @@
 
 #include "render/ArtAtlas.h"
 #include "render/FontSet.h"
+#include "render/LabelCache.h"
 #include "render/SceneLayout.h"
 #include "render/TextRaster.h"
 #include "render/TextureCache.h"
@@ -91,6 +92,7 @@ private:
     SDL_Renderer* target_;
     std::unique_ptr<FontSet> fonts_;
     std::unique_ptr<TextRaster> text_;
+    LabelCache labels_;
     TextureCache cache_;
     std::shared_ptr<const ArtAtlas> art_;
     std::map<std::string, std::string> artKeys_;  // sprite id -> atlas key ("" when the atlas lacks it)

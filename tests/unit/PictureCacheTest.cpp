@@ -7,10 +7,12 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "TempDir.h"
 #include "engine/Log.h"
 #include "render/ArtAtlas.h"
+#include "render/LabelCache.h"
 #include "render/PictureCache.h"
 
 using namespace qm;
@@ -240,6 +242,77 @@ TEST(PictureCacheFile, UserFolder) {
         EXPECT_EQ(PictureCache::userFolder(), c.want);
     }
     for (const auto& [name, v] : saved) put(name.c_str(), v ? v->c_str() : nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A label read back on a later start is the one drawn fresh: its pixels and where its text box
+// lies in them.
+TEST(PictureCacheLabels, LaterStartReadsTheLabelDrawnFresh) {
+    TempDir root{"qm-cache"};
+    FontSet fonts("");
+    if (!fonts.hasText()) GTEST_SKIP() << "no DejaVu Sans on this machine";
+    auto spec = [](std::string text, int px) {
+        TextSpec t;
+        t.text = std::move(text);
+        t.px = px;
+        return t;
+    };
+    std::vector<TextSpec> labels = {spec("Coins 120", 24), spec("Level 10", 40), spec("Tap to harvest the corn field", 18),
+                                    spec("🥕 x3", 30), spec("9", 8)};
+    labels[1].bold = true;
+    labels[1].outline = {0.1f, 0.2f, 0.3f, 1};
+    labels[1].outlinePx = 2;
+    labels[1].effect = {0, 0, 0, 0.5f};
+    labels[1].effectDx = 2;
+    labels[1].effectDy = 3;
+    labels[2].wrapPx = 90;
+    labels[2].refPx = 20;
+    labels[2].refWrap = 100;
+    labels[2].align = Align::Left;
+    labels[4].color = {1, 0.5f, 0, 0.8f};
+    labels[4].align = Align::Right;
+
+    TextRaster plain(fonts), first(fonts), later(fonts);
+    LabelCache cold(fonts, root.path);
+    for (const TextSpec& t : labels) cold.label(first, t);
+    ASSERT_NE(cold.cache(), nullptr);
+    EXPECT_EQ(cold.cache()->stats().stored, long(labels.size()));
+    LabelCache warm(fonts, root.path);
+    for (const TextSpec& t : labels) {
+        SCOPED_TRACE(t.text);
+        TextImage fresh = plain.label(t), read = warm.label(later, t);
+        ASSERT_FALSE(fresh.img.empty());
+        EXPECT_EQ(read.img.w, fresh.img.w);
+        EXPECT_EQ(read.img.h, fresh.img.h);
+        EXPECT_TRUE(read.img.px == fresh.img.px) << "pixels differ";
+        EXPECT_EQ(std::vector<int>({read.boxX, read.boxY, read.boxW, read.boxH, read.refW}),
+                  std::vector<int>({fresh.boxX, fresh.boxY, fresh.boxW, fresh.boxH, fresh.refW}));
+    }
+    EXPECT_EQ(warm.cache()->stats().read, long(labels.size()));
+}
+
+// Every field of a label is in its key: two labels that differ anywhere are two files.
+TEST(PictureCacheLabels, EveryFieldChangesTheKey) {
+    std::vector<std::function<void(TextSpec&)>> changes = {
+        [](TextSpec& t) { t.text += "!"; },      [](TextSpec& t) { t.px += 1; },
+        [](TextSpec& t) { t.color.g = 0.5f; },   [](TextSpec& t) { t.outline.a = 1; },
+        [](TextSpec& t) { t.outlinePx = 1; },    [](TextSpec& t) { t.effect.b = 1; },
+        [](TextSpec& t) { t.effectDx = 1; },     [](TextSpec& t) { t.effectDy = 1; },
+        [](TextSpec& t) { t.align = Align::Left; }, [](TextSpec& t) { t.bold = true; },
+        [](TextSpec& t) { t.wrapPx = 50; },      [](TextSpec& t) { t.refPx = 20; },
+        [](TextSpec& t) { t.refWrap = 60; },
+    };
+    TextSpec base;
+    base.text = "Shop";
+    std::set<std::string> keys{LabelCache::keyOf(base)};
+    for (size_t i = 0; i < changes.size(); ++i) {
+        TextSpec t = base;
+        changes[i](t);
+        EXPECT_TRUE(keys.insert(LabelCache::keyOf(t)).second) << "change " << i << " left the key as it was";
+    }
 }
 
 } // namespace
