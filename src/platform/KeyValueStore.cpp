@@ -34,6 +34,25 @@ bool KeyValueStore::transaction(const std::function<void()>& body) {
     return ok;
 }
 
+void KeyValueStore::readTogether(const std::function<void()>& body) {
+    // Inside an operation or another shared read the reads are already together.
+    if (depth_ > 0 || readDepth_ > 0) {
+        body();
+        return;
+    }
+    readDepth_ = 1;
+    beginReads();
+    try {
+        body();
+    } catch (...) {
+        readDepth_ = 0;
+        endReads();
+        throw;
+    }
+    readDepth_ = 0;
+    endReads();
+}
+
 void KeyValueStore::writeDone(bool ok) {
     if (!ok) {
         if (depth_ > 0) batchFailed_ = true;

@@ -29,6 +29,10 @@ public:
     // after the failing one are skipped). A nested call joins the outer transaction.
     bool transaction(const std::function<void()>& body);
     bool inTransaction() const { return depth_ > 0; }
+    // Runs `body`, which reads, as one read of the store: its reads see one state and pay for
+    // reaching the file once instead of each. A write inside it ends the shared read first, so
+    // the write is kept on its own as anywhere else.
+    void readTogether(const std::function<void()>& body);
     // On after a write failed, off again once a write is kept.
     bool writesFailing() const { return failing_; }
     // Whether an operation that pays may start: true unless writes are failing and a trial write
@@ -55,6 +59,9 @@ protected:
     virtual bool beginBatch() { return true; }
     virtual bool commitBatch() { return true; }
     virtual void rollbackBatch() {}
+    // What readTogether does around its body; the defaults share nothing.
+    virtual void beginReads() {}
+    virtual void endReads() {}
     // A small write that changes no game key, to learn whether writes work again.
     virtual bool trialWrite() { return true; }
     // Implementations call these around every write.
@@ -63,6 +70,7 @@ protected:
 
 private:
     int depth_ = 0;
+    int readDepth_ = 0;
     bool batchFailed_ = false;
     bool failing_ = false;
 };

@@ -48,7 +48,8 @@ const std::vector<std::string>& marketLineKeys() {
     return names;
 }
 
-SaveValues saveValuesOf(KeyValueStore& store) {
+// Every key of the save text, read in one go.
+static SaveValues readSaveValues(KeyValueStore& store) {
     SaveValues v;
     const auto& farmKeys = farmLineKeys();
     v.farm[0] = getFlag(store, keys::isTutorialActive);
@@ -70,6 +71,12 @@ SaveValues saveValuesOf(KeyValueStore& store) {
     batch.resize(size_t(kLevelCount), 0);
     std::copy(detail.begin(), detail.end(), v.level.begin());
     std::copy(batch.begin(), batch.end(), v.level.begin() + kLevelCount);
+    return v;
+}
+
+SaveValues saveValuesOf(KeyValueStore& store) {
+    SaveValues v;
+    store.readTogether([&] { v = readSaveValues(store); });
     return v;
 }
 

@@ -572,3 +572,76 @@ TEST(SqliteStoreTest, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Reads shared in one read of the file: a write among them is still kept on its own, before it
+// returns, and an operation among them still keeps all its writes. (The child's checks exit it
+// with a status of their own instead of dying by the signal.)
+TEST(StoreReadTogetherTest, WritesAmongTheReadsAreKeptAsAnywhere) {
+    struct Case {
+        const char* what;
+        std::function<void(SqliteStore&)> inside;
+        int cash;
+        const char* name;
+    } cases[] = {
+        {"a write", [](SqliteStore& s) { s.setInt("Total_cash", 700); }, 700, ""},
+        {"an operation", [](SqliteStore& s) {
+             s.transaction([&] {
+                 s.setInt("Total_cash", 600);
+                 s.setText("PlayerName", "Bo");
+             });
+         }, 600, "Bo"},
+        {"a write, then reads", [](SqliteStore& s) {
+             s.setText("PlayerName", "Cy");
+             if (s.getInt("Total_cash") != 500) _exit(6);
+         }, 500, "Cy"},
+        {"nested shared reads", [](SqliteStore& s) {
+             s.readTogether([&] {
+                 if (s.getInt("Total_cash") != 500) _exit(6);
+             });
+             s.setInt("Total_cash", 400);
+         }, 400, ""},
+    };
+    for (auto& c : cases) {
+        TempDir dir("qm-readtogether");
+        std::string path = dir.file("state.db");
+        int status = 0;
+        ASSERT_NO_FATAL_FAILURE(killChildAfter(path, [&](SqliteStore& s) {
+            s.readTogether([&] {
+                if (s.getInt("Total_cash") != 500) _exit(5);
+                c.inside(s);
+                raise(SIGKILL);  // still inside the shared read
+            });
+        }, status));
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.what << ": " << status;
+        auto s = SqliteStore::open(path, nullptr);
+        ASSERT_TRUE(s) << c.what;
+        EXPECT_EQ(s->getInt("Total_cash"), c.cash) << c.what;
+        EXPECT_EQ(s->getText("PlayerName"), c.name) << c.what;
+    }
+}
+
+TEST(StoreReadTogetherTest, ReadsSeeTheStoreAndLeaveNoTransactionOpen) {
+    TempDir dir("qm-readtogether");
+    auto s = SqliteStore::open(dir.file("state.db"), nullptr);
+    ASSERT_TRUE(s);
+    s->setInt("a", 1);
+    s->setText("b", "x");
+    int a = 0;
+    std::string b;
+    s->readTogether([&] {
+        a = s->getInt("a");
+        b = s->getText("b");
+    });
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, "x");
+    EXPECT_TRUE(sqlite3_get_autocommit(s->handle()));
+    // A second connection sees a write made right after, as it would without the shared read.
+    s->setInt("a", 2);
+    auto other = SqliteStore::open(dir.file("state.db"), nullptr);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->getInt("a"), 2);
+}
+
+} // namespace

@@ -164,7 +164,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
 SqliteStore::SqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) { readHooks(); }
 
 SqliteStore::~SqliteStore() {
-    for (sqlite3_stmt* s : {get_, put_, del_, delAll_, keys_}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {get_, put_, del_, delAll_, keys_, beginRead_, endRead_}) sqlite3_finalize(s);
     sqlite3_close_v2(db_);
 }
 
@@ -204,6 +204,8 @@ bool SqliteStore::prepare(std::string* error) {
         {&del_, "DELETE FROM state WHERE key = ?1"},
         {&delAll_, "DELETE FROM state"},
         {&keys_, "SELECT key FROM state ORDER BY key"},
+        {&beginRead_, "BEGIN DEFERRED"},
+        {&endRead_, "COMMIT"},
     };
     for (auto& s : statements) {
         if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.out, nullptr) != SQLITE_OK) {
@@ -296,7 +298,25 @@ bool SqliteStore::writePoint() {
     return !(failFrom_ > 0 && writes_ >= failFrom_ && writes_ <= failTo_);
 }
 
+// One read transaction for the reads of readTogether: without it each read takes and drops
+// the file's read lock on its own.
+void SqliteStore::beginReads() {
+    if (!sqlite3_get_autocommit(db_)) return;
+    sharedRead_ = sqlite3_step(beginRead_) == SQLITE_DONE;
+    sqlite3_reset(beginRead_);
+}
+
+void SqliteStore::endReads() {
+    if (!sharedRead_) return;
+    sharedRead_ = false;
+    bool ended = sqlite3_step(endRead_) == SQLITE_DONE;
+    sqlite3_reset(endRead_);
+    // Nothing was written in it, so letting it go either way leaves the file as it was.
+    if (!ended) rollbackBatch();
+}
+
 bool SqliteStore::stepWrite(sqlite3_stmt* statement, const std::string& what) {
+    endReads();
     if (skipWrite()) return false;
     bool ok = writePoint();
     if (trace_) std::fprintf(stderr, "store write %ld: %s%s\n", writes_, what.c_str(), inTransaction() ? " (in an operation)" : "");
@@ -312,6 +332,7 @@ bool SqliteStore::stepWrite(sqlite3_stmt* statement, const std::string& what) {
 }
 
 bool SqliteStore::beginBatch() {
+    endReads();
     std::string why;
     if (exec("BEGIN IMMEDIATE", &why)) return true;
     logError("cannot start a transaction in " + quotedPath(path_) + ": " + why);
@@ -340,6 +361,7 @@ bool SqliteStore::trialWrite() {
     // About as much as an operation writes, so a disk with room for a few bytes only still fails.
     static const std::string kKey = "store_trial";
     static const std::string kValue(16384, '.');
+    endReads();
     sqlite3_stmt* put = nullptr;
     if (sqlite3_prepare_v2(db_, "INSERT INTO host(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
                                 "excluded.value", -1, &put, nullptr) != SQLITE_OK)

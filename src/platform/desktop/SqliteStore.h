@@ -66,6 +66,8 @@ protected:
     bool commitBatch() override;
     void rollbackBatch() override;
     bool trialWrite() override;
+    void beginReads() override;
+    void endReads() override;
 
 private:
     SqliteStore(sqlite3* db, std::string path);
@@ -87,10 +89,13 @@ private:
     sqlite3_stmt* del_ = nullptr;
     sqlite3_stmt* delAll_ = nullptr;
     sqlite3_stmt* keys_ = nullptr;
+    sqlite3_stmt* beginRead_ = nullptr;
+    sqlite3_stmt* endRead_ = nullptr;
     static inline long writes_ = 0;  // per process, across reopenings (a scripted restart)
     long crashAt_ = 0;
     long failFrom_ = 0, failTo_ = 0;
     bool trace_ = false;  // QM_STORE_TRACE: each write on stderr
+    bool sharedRead_ = false;  // a read transaction of readTogether is open
 };
 
 } // namespace qm
