@@ -133,37 +133,30 @@ Component* Engine::addComponent(Node* node, const std::string& typeName, const j
     return attach(node, std::move(c), typeName, &fields);
 }
 
-bool Engine::loadPrefabFile(const std::string& name, json& out) const {
+const json* Engine::prefabFile(const std::string& name) const {
     auto it = prefabCache_.find(name);
-    if (it != prefabCache_.end()) {
-        out = it->second;
-        return true;
-    }
+    if (it != prefabCache_.end()) return &it->second;
     std::string text;
-    if (!readTextFile(assetDir_ + "/prefabs/" + name + ".json", text)) return false;
-    out = json::parse(text, nullptr, false);
-    if (out.is_discarded() || !out.is_object()) return false;
-    prefabCache_[name] = out;
-    return true;
+    if (!readTextFile(assetDir_ + "/prefabs/" + name + ".json", text)) return nullptr;
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return nullptr;
+    return &prefabCache_.emplace(name, std::move(doc)).first->second;
 }
 
-bool Engine::prefabExists(const std::string& name) const {
-    json tmp;
-    return loadPrefabFile(name, tmp);
-}
+bool Engine::prefabExists(const std::string& name) const { return prefabFile(name) != nullptr; }
 
 json Engine::expandPrefab(const json& def, const DataReader& read, int depth) const {
     if (!def.is_object() || !def.contains("prefab")) return def;
     std::string name = read.requiredText(def, "prefab");
-    json base;
-    if (depth > 8 || name.empty() || !loadPrefabFile(name, base)) {
+    const json* file = depth > 8 || name.empty() ? nullptr : prefabFile(name);
+    if (!file) {
         if (!name.empty()) read.problem("prefab", depth > 8 ? "nests prefabs too deep: " + name : "names a missing prefab: " + name);
         json copy = def;
         copy.erase("prefab");
         copy.erase("set");
         return copy;
     }
-    base = expandPrefab(base, read, depth + 1);
+    json base = expandPrefab(*file, read, depth + 1);
     json over = def;
     over.erase("prefab");
     static const json none = json::object();
@@ -204,12 +197,25 @@ Node* Engine::build(const json& rawDef, Node* parent, Made& made, std::vector<st
     };
     // Only a prefab instance is expanded into a copy; plain definitions are read in place.
     json expanded;
+    const json* plain = nullptr;  // a bare instance's expansion, kept from an earlier one
     std::string prefab = fromPrefab;
     if (rawDef.is_object() && rawDef.contains("prefab")) {
         prefab = textOr(rawDef, "prefab");
-        expanded = expandPrefab(rawDef, DataReader(problems, place(rawDef, prefab)));
+        // A bare instance ({"prefab": name}, as instantiatePrefab makes) expands the same every
+        // time once it expanded without a problem, so that expansion is kept and read in place.
+        const bool bare = rawDef.size() == 1 && rawDef["prefab"].is_string();
+        auto kept = bare ? expandedPrefabs_.find(prefab) : expandedPrefabs_.end();
+        if (kept != expandedPrefabs_.end()) plain = &kept->second;
+        else if (bare) {
+            std::vector<std::string> found;
+            expanded = expandPrefab(rawDef, DataReader(&found, place(rawDef, prefab)));
+            for (auto& p : found) warnOr(problems, p);
+            if (found.empty()) plain = &expandedPrefabs_.emplace(prefab, std::move(expanded)).first->second;
+        } else {
+            expanded = expandPrefab(rawDef, DataReader(problems, place(rawDef, prefab)));
+        }
     }
-    const json& def = expanded.is_null() ? rawDef : expanded;
+    const json& def = plain ? *plain : expanded.is_null() ? rawDef : expanded;
     if (!def.is_object()) {
         warnOr(problems, (parent ? parent->path() : std::string("roots")) + ": a node definition is not an object: " +
                              def.dump().substr(0, 40));

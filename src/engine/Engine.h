@@ -158,7 +158,8 @@ private:
     Node* uiHit(Vec2 px) const;
     Node* worldHit(Vec2 px) const;
     bool loadSceneFile(const std::string& name, nlohmann::json& out, std::string* error) const;
-    bool loadPrefabFile(const std::string& name, nlohmann::json& out) const;
+    // A prefab file, parsed once; null when it is missing or not an object (asked again next time).
+    const nlohmann::json* prefabFile(const std::string& name) const;
     void click(Node* buttonNode);
     void validateNode(Node* n, std::vector<std::string>& problems);
     void startAnimators(Node* n);
@@ -204,6 +205,7 @@ private:
     std::map<int, std::string> notificationIds_;  // of the scene being validated
     Component* textFocus_ = nullptr;
     mutable std::map<std::string, nlohmann::json> prefabCache_;
+    std::map<std::string, nlohmann::json> expandedPrefabs_;  // bare instances' expansions, by prefab
     Node* pressedButton_ = nullptr;
     Node* pressedWorld_ = nullptr;
     bool pressOverUI_ = false;

@@ -349,6 +349,40 @@ TEST_F(EngineTest, ValidationReportsWhatTheDataNamesAndDoesNotExist) {
     EXPECT_TRUE(eng->validateScene("one").empty());
 }
 
+
+// Instances of one prefab made one after another (customers): each is built afresh from the
+// prefab, whatever was done to the one before, and a prefab that expands with a problem says so
+// every time.
+TEST_F(EngineTest, EachInstanceOfAPrefabIsBuiltAfresh) {
+    assets.prefab("crate", R"({"name": "crate", "pos": [5, 0], "children": [{"name": "tag", "label": {"text": "new"}},
+        {"prefab": "lid", "set": {"knob": {"scale": 2}}}],
+        "components": [{"type": "Probe", "label": "crate"}]})");
+    assets.prefab("lid", R"({"name": "lid", "children": [{"name": "knob"}]})");
+    assets.prefab("broken", R"({"prefab": "lid", "set": {"gone": {"active": false}}})");
+    ASSERT_TRUE(eng->loadSceneNow("one"));
+    Node* world = eng->find("World");
+    Node* first = eng->instantiatePrefab("crate", world);
+    ASSERT_NE(first, nullptr);
+    first->transform.pos = {9, 9, 0};
+    first->findChild("tag")->setText("used");
+    first->findChild("lid")->name = "renamed";
+    eng->destroy(first->findChild("renamed")->findChild("knob"));
+    first->get<Probe>()->label = "changed";
+    ticks(1);
+    Node* second = eng->instantiatePrefab("crate", world);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->transform.pos, (Vec3{5, 0, 0}));
+    EXPECT_EQ(second->findChild("tag")->text(), "new");
+    ASSERT_NE(second->find("lid/knob"), nullptr);
+    EXPECT_FLOAT_EQ(second->find("lid/knob")->transform.scale.x, 2.f);
+    EXPECT_EQ(second->get<Probe>()->label, "crate");
+    for (int i = 0; i < 2; ++i) {
+        LogCapture log;
+        EXPECT_NE(eng->instantiatePrefab("broken", world), nullptr);
+        EXPECT_TRUE(log.contains("set.gone names no child of prefab lid")) << "instance " << i;
+    }
+}
+
 } // namespace
 
 namespace {
