@@ -213,6 +213,7 @@ bool captureGameFrame(int level, const std::string& file, std::string* why) {
     auto game = startDesktopGame(opt, clock, why);
     if (!game) return false;
     Renderer renderer(canvas->renderer(), game->engine().assetDir(), ArtAtlas::buildDir());
+    renderer.setPlainPictures(true);  // the textures the window's renderer makes
     renderer.draw(game->engine());
     for (int i = 0; i < kPlayFrames; ++i) {
         game->tick();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -35,6 +36,9 @@ Image centred(Image img, int w, int h) {
 Renderer::Renderer(SDL_Renderer* target, const std::string& assetDir, const std::string& artDir)
     : target_(target), fonts_(std::make_unique<FontSet>(assetDir)), text_(std::make_unique<TextRaster>(*fonts_)),
       labels_(*fonts_, PictureCache::userFolder()), cache_(target, kTextureBudget) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(target, &info) == 0 && info.name && std::string(info.name) == "software")
+        cache_.setPlainPictures(false);
     if (artDir.empty()) return;
     std::string why;
     art_ = ArtAtlas::open(artDir, &why);
@@ -134,6 +138,8 @@ TextureCache::Entry* Renderer::picture(const DrawItem& item, float& scale, std::
     std::string family = familyKey(item);
     auto [w, h] = sizeOf(item);
     if (tr.family != family) {
+        // Resized into another family (a round corner's share moved): the old size is done too.
+        if (!tr.key.empty() && (tr.w != w || tr.h != h)) passed_.push_back(tr.key);
         tr = Track{family, "", w, h, 0, 0};
     } else if (tr.w != w || tr.h != h) {
         tr.w = w;
@@ -161,7 +167,13 @@ TextureCache::Entry* Renderer::picture(const DrawItem& item, float& scale, std::
         --rastersLeft_;
     }
     TextureCache::Entry* e = raster(item, key);
-    if (e) tr.key = key;
+    if (e) {
+        // The size it grew out of is not drawn again (shrinking draws from the larger one): let
+        // it go after this frame rather than in ten seconds, so an opening prompt does not hold
+        // every size it passed through.
+        if (tr.sizeChanged && !tr.key.empty() && tr.key != key) passed_.push_back(tr.key);
+        tr.key = key;
+    }
     return e;
 }
 
@@ -417,6 +429,12 @@ void Renderer::draw(const Engine& engine) {
     last_ = std::move(now);
     lastClear_ = clearColor;
     haveLast_ = true;
+    if (!passed_.empty()) {
+        std::unordered_set<const TextureCache::Entry*> drawn;
+        for (const Placed& p : last_) drawn.insert(p.tex);
+        for (const std::string& k : passed_) cache_.release(k, [&](const TextureCache::Entry* e) { return drawn.contains(e); });
+        passed_.clear();
+    }
 
     if (frame_ % kTrimEvery == 0) {
         uint64_t old = frame_ > kKeepUnused ? frame_ - kKeepUnused : 0;

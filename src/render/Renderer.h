@@ -48,6 +48,10 @@ public:
     // The texture memory the cache may keep (pictures past it are let go, least recently used first).
     void setTextureBudget(size_t bytes) { cache_.setBudget(bytes); }
     size_t textureBytes() const { return cache_.bytes(); }
+    // Pictures of one colour as one stretched pixel: on by default where the target samples
+    // textures (a GPU, GL), off on SDL's software renderer, which stretches far slower than it
+    // copies. Only for new pictures.
+    void setPlainPictures(bool on) { cache_.setPlainPictures(on); }
     unsigned long long textureEvictions() const { return cache_.evictions(); }
     // One picture of the last frame as SDL was asked to draw it, in order; valid until the next
     // draw. Replayed with bare SDL calls it is what any renderer must pay for the frame (benches).
@@ -105,6 +109,7 @@ private:
     int viewport_[4] = {0, 0, 0, 0};
     bool retained_ = false;
     std::vector<Placed> last_;   // the previous frame, as it is on the target
+    std::vector<std::string> passed_;  // sizes a resizing picture grew through this frame
     int lastSize_[2] = {0, 0};
     Color lastClear_;
     bool haveLast_ = false;

@@ -24,7 +24,7 @@ TextureCache::Entry* TextureCache::find(const std::string& key, uint64_t frame) 
 }
 
 TextureCache::Entry* TextureCache::add(const std::string& key, const Image& img, uint64_t frame) {
-    if (!img.empty() && std::all_of(img.px.begin(), img.px.end(), [first = img.px[0]](uint32_t p) { return p == first; }))
+    if (plain_ && !img.empty() && std::all_of(img.px.begin(), img.px.end(), [first = img.px[0]](uint32_t p) { return p == first; }))
         return addPlain(key, img.w, img.h, img.px[0], frame);
     Entry e;
     if (!img.empty()) {
@@ -43,6 +43,7 @@ TextureCache::Entry* TextureCache::add(const std::string& key, const Image& img,
 }
 
 TextureCache::Entry* TextureCache::addPlain(const std::string& key, int w, int h, uint32_t argb, uint64_t frame) {
+    if (!plain_) return add(key, Image(w, h, argb), frame);
     Entry e;
     if (w > 0 && h > 0) {
         e.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
@@ -92,6 +93,11 @@ void TextureCache::drop(std::unordered_map<std::string, Entry>::iterator it) {
     bytes_ -= textureBytes(it->second);
     recent_.erase(it->second.recent);
     entries_.erase(it);
+}
+
+void TextureCache::release(const std::string& key, const std::function<bool(const Entry*)>& keep) {
+    auto it = entries_.find(key);
+    if (it != entries_.end() && !keep(&it->second)) drop(it);
 }
 
 void TextureCache::trim(uint64_t olderThan) {

@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <unordered_map>
@@ -40,8 +41,12 @@ public:
     // the least recently used pictures are let go, never one used in this frame (its entry may
     // still be drawn from): a frame that needs more than the budget holds it until the next.
     Entry* add(const std::string& key, const Image& img, uint64_t frame);
-    // A w x h picture of one colour, without making its pixels.
+    // A w x h picture of one colour: one stretched pixel when plain pictures are on, else its
+    // pixels (also what add() does with a picture whose pixels are all the same).
     Entry* addPlain(const std::string& key, int w, int h, uint32_t argb, uint64_t frame);
+    void setPlainPictures(bool on) { plain_ = on; }
+    // Lets go of one picture now, unless the frame being drawn (`keep`) holds it.
+    void release(const std::string& key, const std::function<bool(const Entry*)>& keep);
     // Lets go of pictures not used since `olderThan`.
     void trim(uint64_t olderThan);
     void setBudget(size_t bytes) { budget_ = bytes; }
@@ -62,6 +67,7 @@ private:
     std::list<std::string> recent_;  // keys, the most recently used first
     size_t bytes_ = 0, budget_;
     unsigned long long evictions_ = 0;
+    bool plain_ = true;
 };
 
 } // namespace qm

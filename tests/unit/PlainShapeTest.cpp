@@ -37,6 +37,7 @@ TEST_P(PlainShapeTest, CoversExactlyItsAreaWithOnePixelOfTexture) {
     auto canvas = OffscreenCanvas::create(eng.screen.width, eng.screen.height, &err);
     ASSERT_TRUE(canvas) << err;
     Renderer renderer(canvas->renderer(), assets.dir());
+    renderer.setPlainPictures(true);  // what a window's renderer does; the canvas's would not
     renderer.clearColor = {0, 0, 0, 1};
     renderer.draw(eng);
 
@@ -94,6 +95,7 @@ TEST(PlainShapeTurned, ATurnedRectangleIsDrawnWholeAndStillOnePixel) {
     auto canvas = OffscreenCanvas::create(eng.screen.width, eng.screen.height, &err);
     ASSERT_TRUE(canvas) << err;
     Renderer renderer(canvas->renderer(), assets.dir());
+    renderer.setPlainPictures(true);  // what a window's renderer does; the canvas's would not
     renderer.clearColor = {0, 0, 0, 1};
     renderer.draw(eng);
     long inside = 0;

@@ -94,4 +94,22 @@ TEST_F(TextureBudgetTest, APictureDrawnAgainAfterItWasLetGoIsPixelIdentical) {
     EXPECT_GT(tight.renderer->textureBytes(), 1u);
 }
 
+TEST_F(TextureBudgetTest, APictureThatGrewKeepsOnlyTheSizesStillDrawn) {
+    // A prompt opening grows through many sizes; once it stands still only its last size (and
+    // any size another node still shows) is held, as for a renderer that saw only the end.
+    Node* tile = eng.find("World/tile");
+    ASSERT_TRUE(tile);
+    View grown = view(size_t(256) << 20);
+    ASSERT_TRUE(grown.renderer);
+    for (float s : {0.1f, 0.2f, 0.35f, 0.55f, 0.8f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}) {
+        tile->transform.scale = {s, s, 1};
+        grown.renderer->draw(eng);
+    }
+    View fresh = view(size_t(256) << 20);
+    ASSERT_TRUE(fresh.renderer);
+    fresh.renderer->draw(eng);
+    EXPECT_EQ(grown.renderer->textureBytes(), fresh.renderer->textureBytes());
+    EXPECT_EQ(pixels(grown), pixels(fresh));
+}
+
 } // namespace
