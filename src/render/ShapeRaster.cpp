@@ -14,19 +14,18 @@ uint32_t withCoverage(uint32_t rgb, float alpha, float coverage) {
 
 void roundRect(Image& img, const ShapeSpec& s) {
     float r = std::clamp(s.corner, 0.f, std::min(s.w, s.h) / 2.f);
-    uint32_t rgb = packArgb(s.color);
+    uint32_t rgb = packArgb(s.color), full = withCoverage(rgb, s.color.a, 1.f);
     for (int y = 0; y < img.h; ++y) {
         float py = y + 0.5f;
         float cy = py < r ? r : py > img.h - r ? img.h - r : py;
+        if (cy == py) {  // between the corners the row is all inside
+            std::fill_n(img.px.begin() + ptrdiff_t(y) * img.w, img.w, full);
+            continue;
+        }
         for (int x = 0; x < img.w; ++x) {
             float px = x + 0.5f;
             float cx = px < r ? r : px > img.w - r ? img.w - r : px;
-            float cov = 1.f;
-            if (cx != px && cy != py) {
-                float d = std::hypot(px - cx, py - cy);
-                cov = std::clamp(r - d + 0.5f, 0.f, 1.f);
-            }
-            img.at(x, y) = withCoverage(rgb, s.color.a, cov);
+            img.at(x, y) = cx == px ? full : withCoverage(rgb, s.color.a, std::clamp(r - std::hypot(px - cx, py - cy) + 0.5f, 0.f, 1.f));
         }
     }
 }
