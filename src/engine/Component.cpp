@@ -7,8 +7,6 @@ namespace qm {
 
 Component::~Component() = default;
 
-bool Component::isActiveAndEnabled() const { return enabled && node_ && node_->activeInHierarchy() && !destroyed_; }
-
 const Ops& Component::operations() {
     if (!opsBuilt_) {
         opsBuilt_ = true;

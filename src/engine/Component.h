@@ -114,4 +114,8 @@ private:
 
 namespace qm {
 template <class T> T* Component::get() const { return node_ ? node_->get<T>() : nullptr; }
+// Inline: the tick asks it of every listed component twice a tick.
+inline bool Component::isActiveAndEnabled() const {
+    return enabled && node_ && node_->activeInHierarchy() && !destroyed_;
+}
 } // namespace qm

@@ -84,6 +84,7 @@ void Engine::dontDestroyOnLoad(Node* root) {
 
 void Engine::nodeAttached(Node* node) {
     treeChanged();
+    pruneDue_ = true;  // its components may now be idle ones of this engine
     node->engine_ = this;
     for (auto& c : node->components_) c->engine_ = this;
     for (auto& ch : node->children_) nodeAttached(ch.get());
@@ -115,6 +116,7 @@ Component* Engine::attach(Node* node, std::unique_ptr<Component> c, const std::s
         Fields resolve(Fields::Mode::Resolve, values, *raw, *this, nullptr);
         raw->describe(resolve);
         raw->awoken_ = true;
+        pruneDue_ = true;
         raw->awake();
         if (!raw->destroyed_ && raw->isActiveAndEnabled()) {
             raw->ownEnabled_ = true;
@@ -290,6 +292,7 @@ void Engine::wake(Made& made) {
     for (auto& [c, values] : made) {
         if (c->destroyed_) continue;
         c->awoken_ = true;
+        pruneDue_ = true;
         c->awake();
     }
     for (auto& [c, values] : made) {
@@ -357,6 +360,7 @@ std::vector<std::string> Engine::sceneNames() const {
 void Engine::teardown(Node* node) {
     if (node->destroyed_) return;
     node->destroyed_ = true;
+    pruneDue_ = true;
     treeChanged();
     for (auto& c : node->components_) {
         if (c->destroyed_) continue;
@@ -482,6 +486,7 @@ void Engine::loadScene(const std::string& name) { pendingScene_ = name; }
 
 void Engine::nodeActivityChanged(Node* node, bool nowActive) {
     treeChanged();
+    if (!nowActive) pruneDue_ = true;
     if (nowActive)
         for (auto& c : node->components_)
             if (!c->ticking_ && !c->destroyed_ && !(c->started_ && c->noUpdate_ && c->noLateUpdate_)) listTicker(c.get());
@@ -527,6 +532,8 @@ void Engine::listTicker(Component* c) {
 }
 
 void Engine::pruneTickers() {
+    if (!pruneDue_) return;
+    pruneDue_ = false;
     auto idle = [this](Component* c) {
         if (c->destroyed_) return true;
         if (!c->awoken_) return false;
@@ -570,14 +577,17 @@ void Engine::tick() {
 
     dispatchInput();
 
+    // A component whose update is the base one (noUpdate_) is not asked again: the base only
+    // notes that there is none.
     forEachTicker([this](Component* c) {
-        if (c->destroyed_ || !c->awoken_ || !c->isActiveAndEnabled()) return;
+        if (c->destroyed_ || !c->awoken_ || (c->started_ && c->noUpdate_) || !c->isActiveAndEnabled()) return;
         if (!c->started_) {
             c->started_ = true;
             c->start();
             if (c->destroyed_ || !c->isActiveAndEnabled()) return;
         }
         c->update(dt_);
+        if (c->noUpdate_ && c->noLateUpdate_) pruneDue_ = true;
     });
 
     scheduler_.fireTimers();
@@ -585,7 +595,9 @@ void Engine::tick() {
     scheduler_.runSequences();
 
     forEachTicker([this](Component* c) {
-        if (!c->destroyed_ && c->started_ && c->isActiveAndEnabled()) c->lateUpdate(dt_);
+        if (c->noLateUpdate_ || c->destroyed_ || !c->started_ || !c->isActiveAndEnabled()) return;
+        c->lateUpdate(dt_);
+        if (c->noUpdate_ && c->noLateUpdate_) pruneDue_ = true;
     });
 
     for (size_t i = 0; i < animated_.size(); ++i) {

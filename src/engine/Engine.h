@@ -184,6 +184,9 @@ private:
     std::vector<Component*> tickers_;
     unsigned long long nextSeq_ = 0;
     unsigned long long tickersGen_ = 0;  // bumped when tickers_ gains an entry
+    // Something happened that may make a listed component idle (destroyed, hidden, awoken,
+    // found to have no updates, moved into this engine): the next prune looks at the list.
+    bool pruneDue_ = false;
     // Draw lists by side (world, UI), rebuilt when the tree changed and sorted again when a
     // layer or an order changed since.
     struct DrawCache {
