@@ -157,6 +157,7 @@ void applyAnimator(Node& node, const AnimationLibrary& lib, float gameDt, float 
         clip = lib.find(a.clip);
         a.found = clip;
         a.foundLoad = lib.load();
+        a.sampledOf = nullptr;
     }
     if (!clip) return;
     if (a.playing) {
@@ -169,23 +170,36 @@ void applyAnimator(Node& node, const AnimationLibrary& lib, float gameDt, float 
             }
         }
     }
+    if (a.sampledOf != clip || a.sampledAt != a.time) {
+        static constexpr std::optional<float> AnimKey::*kFields[7] = {&AnimKey::scale, &AnimKey::sx, &AnimKey::sy,
+                                                                     &AnimKey::x,     &AnimKey::y,  &AnimKey::alpha,
+                                                                     &AnimKey::rot};
+        a.sampledOf = clip;
+        a.sampledAt = a.time;
+        a.sampledBits = 0;
+        for (unsigned bit = 0; bit < 7; ++bit) {
+            if (!(clip->animated & (1u << bit))) continue;
+            bool f = false;
+            a.sampled[bit] = sample(*clip, a.time, kFields[bit], f);
+            if (f) a.sampledBits |= 1u << bit;
+        }
+    }
     // Only what the clip animates is written, so game code may still move the node.
     Transform t = node.transform;
     float alpha = node.alpha;
-    auto value = [&](unsigned bit, std::optional<float> AnimKey::*field, float& v) {
-        if (!(clip->animated & (1u << bit))) return false;
-        bool f = false;
-        v = sample(*clip, a.time, field, f);
-        return f;
+    auto value = [&](unsigned bit, float& v) {
+        if (!(a.sampledBits & (1u << bit))) return false;
+        v = a.sampled[bit];
+        return true;
     };
     float v = 0;
-    if (value(0, &AnimKey::scale, v)) t.scale = {a.baseScale.x * v, a.baseScale.y * v, a.baseScale.z};
-    if (value(1, &AnimKey::sx, v)) t.scale.x = a.baseScale.x * v;
-    if (value(2, &AnimKey::sy, v)) t.scale.y = a.baseScale.y * v;
-    if (value(3, &AnimKey::x, v)) t.pos.x = a.basePos.x + v;
-    if (value(4, &AnimKey::y, v)) t.pos.y = a.basePos.y + v;
-    if (value(6, &AnimKey::rot, v)) t.rot = a.baseRot + v;
-    if (value(5, &AnimKey::alpha, v)) alpha = a.baseAlpha * v;
+    if (value(0, v)) t.scale = {a.baseScale.x * v, a.baseScale.y * v, a.baseScale.z};
+    if (value(1, v)) t.scale.x = a.baseScale.x * v;
+    if (value(2, v)) t.scale.y = a.baseScale.y * v;
+    if (value(3, v)) t.pos.x = a.basePos.x + v;
+    if (value(4, v)) t.pos.y = a.basePos.y + v;
+    if (value(6, v)) t.rot = a.baseRot + v;
+    if (value(5, v)) alpha = a.baseAlpha * v;
     node.transform = t;
     node.alpha = alpha;
 }

@@ -71,6 +71,12 @@ struct AnimatorPart {
     // (game code sets `clip` directly), so a playing node is not looked up by name each tick.
     const AnimClip* found = nullptr;
     unsigned long foundLoad = 0;
+    // The clip's values at `sampledAt` (bit i of sampledBits: value i is there), so a clip that
+    // has stopped is not sampled again each tick it is written.
+    const AnimClip* sampledOf = nullptr;
+    float sampledAt = 0;
+    unsigned sampledBits = 0;
+    float sampled[7] = {};
     float time = 0;
     bool playing = false;
     bool haveBase = false;

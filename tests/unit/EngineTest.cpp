@@ -387,6 +387,32 @@ TEST_F(EngineTest, EachInstanceOfAPrefabIsBuiltAfresh) {
 
 namespace {
 
+// A clip that has stopped is written again each tick at its last values, and sampled again when
+// game code sets its time.
+TEST(AnimatorClipTest, AStoppedClipKeepsWritingItsValuesAtItsTime) {
+    AnimationLibrary lib;
+    std::string err;
+    ASSERT_TRUE(lib.loadText(R"({"rise": {"duration": 1, "keys": [{"t": 0, "y": 0}, {"t": 1, "y": 10}]}})", &err)) << err;
+    Node node("n");
+    ASSERT_TRUE(playAnimation(&node, "rise", lib));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        float y;
+    } steps[] = {
+        {"played past its end", [] {}, 10},
+        {"moved by game code", [&] { node.transform.pos.y = 3; }, 10},
+        {"its time set back", [&] { node.animator->time = 0.5f; }, 5},
+        {"moved again", [&] { node.transform.pos.y = -1; }, 5},
+    };
+    for (auto& s : steps) {
+        s.change();
+        applyAnimator(node, lib, 2.f, 2.f);
+        EXPECT_FALSE(node.animator->playing) << s.what;
+        EXPECT_FLOAT_EQ(node.transform.pos.y, s.y) << s.what;
+    }
+}
+
 // Game code renames a node's clip in place and the clips may be loaded again: what plays is
 // always the clip the name holds now, in the library the tick is given.
 TEST(AnimatorClipTest, FollowsTheClipNameAndTheLibraryLoad) {
