@@ -643,21 +643,26 @@ const std::vector<Node*>& Engine::drawOrder(bool ui) const {
     if (dc.gen != treeGen_ || dc.roots != drawRoots_) {
         dc.gen = treeGen_;
         dc.roots = drawRoots_;
-        dc.nodes.clear();
+        dc.built.clear();
         std::vector<Node*> stack(drawRoots_.rbegin(), drawRoots_.rend());
         while (!stack.empty()) {
             Node* n = stack.back();
             stack.pop_back();
-            dc.nodes.push_back(n);
+            dc.built.push_back(n);
             auto& ch = n->children();
             for (auto it = ch.rbegin(); it != ch.rend(); ++it)
                 if ((*it)->activeSelf() && !(*it)->destroyed()) stack.push_back(it->get());
         }
-        // Entries left from the last build are compared below like any other.
-        dc.layers.resize(dc.nodes.size());
-        dc.ranks.resize(dc.nodes.size(), layerRank({}));
-        dc.orders.resize(dc.nodes.size());
-        resort = true;
+        // A change that left the same nodes in the same order (a node hidden and shown again)
+        // needs no new sort unless a layer or an order moved, as checked below.
+        if (dc.built != dc.nodes) {
+            dc.nodes.swap(dc.built);
+            // Entries left from the last build are compared below like any other.
+            dc.layers.resize(dc.nodes.size());
+            dc.ranks.resize(dc.nodes.size(), layerRank({}));
+            dc.orders.resize(dc.nodes.size());
+            resort = true;
+        }
     }
     for (size_t i = 0; i < dc.nodes.size(); ++i) {
         const Node* n = dc.nodes[i];

@@ -191,7 +191,7 @@ private:
     // layer or an order changed since.
     struct DrawCache {
         unsigned long long gen = ~0ull;
-        std::vector<Node*> roots, nodes, sorted;  // nodes: scene order
+        std::vector<Node*> roots, nodes, sorted, built;  // nodes: scene order; built: the next nodes
         std::vector<std::string> layers;
         std::vector<int> ranks, orders;  // ranks: of layers, kept with them
     };

@@ -71,6 +71,7 @@ void customerHandler::begin() {
     once = false;
     isMineBasketDropped = false;
     band_ = highestBand_ = 0;
+    bandHeartName_.clear();
     for (Node* n : {cart, dummyHand, cloud, cartFill, bag})
         if (n) n->setActive(false);
 
@@ -187,11 +188,12 @@ void customerHandler::refreshHearts(bool force) {
             if (h < band) heart->setFill(1.f);
             if (h > band) heart->setFill(0.f);
         }
-        if (Node* current = HealthBar->findChild("heart" + std::to_string(band)))
-            playNodeAnimation(engine(), current, "heartPulse");
+        bandHeartName_ = "heart" + std::to_string(band);
+        if (Node* current = HealthBar->findChild(bandHeartName_)) playNodeAnimation(engine(), current, "heartPulse");
     }
     requiredFill = std::clamp(3.f * (currentTime - heartStart(band)), 0.f, 1.f);
-    if (Node* current = HealthBar->findChild("heart" + std::to_string(band))) current->setFill(requiredFill);
+    if (bandHeartName_.empty()) bandHeartName_ = "heart" + std::to_string(band);
+    if (Node* current = HealthBar->findChild(bandHeartName_)) current->setFill(requiredFill);
 }
 
 // At the counters

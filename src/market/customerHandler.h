@@ -99,6 +99,7 @@ private:
     std::vector<std::pair<Node*, int>> ownOrders_;
     int walkLayer_ = 0, queueLayer_ = 0;
     int band_ = 0, highestBand_ = 0;
+    std::string bandHeartName_;  // of band_'s heart, made when the band changes (it is filled each tick)
     int facing_ = Facing::kIdle;
     bool removing_ = false;
 };
