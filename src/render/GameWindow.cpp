@@ -98,10 +98,7 @@ bool GameWindow::pump(Engine& engine) {
 
 void GameWindow::present(const Engine& engine) {
     if (closed_) return;
-    if (!renderer_) {
-        renderer_ = std::make_unique<Renderer>(sdl_, engine.assetDir(), artDir_);
-        setIcon(engine.assetDir());
-    }
+    if (!renderer_) renderer_ = std::make_unique<Renderer>(sdl_, engine.assetDir(), artDir_);
     renderer_->draw(engine);
     // The first frame goes up at once; the display's pace holds from the second on.
     const bool first = !presented_;
@@ -109,6 +106,8 @@ void GameWindow::present(const Engine& engine) {
     if (first && vsync_) SDL_RenderSetVSync(sdl_, 0);
     SDL_RenderPresent(sdl_);
     if (first && vsync_) SDL_RenderSetVSync(sdl_, 1);
+    // The icon draws a little scene of its own: after the first frame is up, not before it.
+    if (first) setIcon(engine.assetDir());
     // Without vsync, hold to about the display's pace rather than spin.
     uint64_t now = SDL_GetTicks64();
     if (!vsync_ && !first && now - lastPresent_ < 16) SDL_Delay(Uint32(16 - (now - lastPresent_)));
