@@ -56,16 +56,27 @@ bool Engine::loadAssets(std::string* error) {
     return anims_.loadFile(assetDir_ + "/anims.json", error);
 }
 
+static void listRoots(const std::vector<std::unique_ptr<Node>>& scene, const std::vector<std::unique_ptr<Node>>& runWide,
+                      std::vector<Node*>& out) {
+    out.clear();
+    out.reserve(scene.size() + runWide.size());
+    for (auto& r : scene)
+        if (!r->destroyed()) out.push_back(r.get());
+    for (auto& r : runWide)
+        if (!r->destroyed()) out.push_back(r.get());
+}
+
 std::vector<Node*> Engine::roots() const {
     std::vector<Node*> out;
-    for (auto& r : sceneRoots_)
-        if (!r->destroyed()) out.push_back(r.get());
-    for (auto& r : persistentRoots_)
-        if (!r->destroyed()) out.push_back(r.get());
+    listRoots(sceneRoots_, persistentRoots_, out);
     return out;
 }
 
-Node* Engine::find(std::string_view path) const { return findAmong(roots(), path); }
+// Path lookups run many times a tick: the roots are listed into a kept vector, not a new one.
+Node* Engine::find(std::string_view path) const {
+    listRoots(sceneRoots_, persistentRoots_, findRoots_);
+    return findAmong(findRoots_, path);
+}
 
 void Engine::dontDestroyOnLoad(Node* root) {
     if (!root || root->parent()) {

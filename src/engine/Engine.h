@@ -197,6 +197,7 @@ private:
     };
     mutable DrawCache drawCache_[2];
     mutable std::vector<Node*> drawRoots_;
+    mutable std::vector<Node*> findRoots_;  // find's list of the roots, filled by each lookup
     unsigned long long treeGen_ = 0;
     SchedulerClock now_;
     Scheduler scheduler_{now_};
