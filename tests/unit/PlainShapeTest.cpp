@@ -24,27 +24,40 @@ struct Case {
     int w, h;          // the area of that colour
 };
 
+// The nodes on a clear black screen, drawn as a window's renderer draws them.
+struct Drawn {
+    TestAssets assets;
+    std::unique_ptr<Engine> eng;
+    std::unique_ptr<OffscreenCanvas> canvas;
+    std::unique_ptr<Renderer> renderer;
+    explicit Drawn(const std::string& nodes) {
+        assets.scene("view", R"({"roots": [{"name": "UI Root", "children": [)" + nodes + "]}]}");
+        eng = std::make_unique<Engine>(assets.dir(), 1);
+        std::string err;
+        EXPECT_TRUE(eng->loadAssets(&err)) << err;
+        EXPECT_TRUE(eng->loadSceneNow("view"));
+        canvas = OffscreenCanvas::create(eng->screen.width, eng->screen.height, &err);
+        EXPECT_TRUE(canvas) << err;
+        if (!canvas) return;
+        renderer = std::make_unique<Renderer>(canvas->renderer(), assets.dir());
+        renderer->setPlainPictures(true);  // what a window's renderer does; the canvas's would not
+        renderer->clearColor = {0, 0, 0, 1};
+        renderer->draw(*eng);
+    }
+    bool is(int x, int y, uint32_t argb) const { return (canvas->pixel(x, y) & 0xffffff) == (argb & 0xffffff); }
+};
+
 class PlainShapeTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PlainShapeTest, CoversExactlyItsAreaWithOnePixelOfTexture) {
     const Case& c = GetParam();
-    TestAssets assets;
-    assets.scene("view", std::string(R"({"roots": [{"name": "UI Root", "children": [)") + c.node + "]}]}");
-    Engine eng{assets.dir(), 1};
-    std::string err;
-    ASSERT_TRUE(eng.loadAssets(&err)) << err;
-    ASSERT_TRUE(eng.loadSceneNow("view"));
-    auto canvas = OffscreenCanvas::create(eng.screen.width, eng.screen.height, &err);
-    ASSERT_TRUE(canvas) << err;
-    Renderer renderer(canvas->renderer(), assets.dir());
-    renderer.setPlainPictures(true);  // what a window's renderer does; the canvas's would not
-    renderer.clearColor = {0, 0, 0, 1};
-    renderer.draw(eng);
-
+    Drawn d(c.node);
+    ASSERT_TRUE(d.renderer);
+    OffscreenCanvas* canvas = d.canvas.get();
     Box box;
     for (int y = 0; y < canvas->height(); ++y)
         for (int x = 0; x < canvas->width(); ++x)
-            if ((canvas->pixel(x, y) & 0xffffff) == (c.argb & 0xffffff)) {
+            if (d.is(x, y, c.argb)) {
                 box.x0 = std::min(box.x0, x);
                 box.y0 = std::min(box.y0, y);
                 box.x1 = std::max(box.x1, x);
@@ -55,7 +68,7 @@ TEST_P(PlainShapeTest, CoversExactlyItsAreaWithOnePixelOfTexture) {
     if (c.w > 0) {
         EXPECT_EQ(canvas->pixel(box.x0 + box.w() / 2, box.y0 + box.h() / 2) & 0xffffff, c.argb & 0xffffff) << c.name;
     }
-    EXPECT_LE(renderer.textureBytes(), 4u) << c.name << ": kept as one pixel";
+    EXPECT_LE(d.renderer->textureBytes(), 4u) << c.name << ": kept as one pixel";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,27 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(PlainShapeTurned, ATurnedRectangleIsDrawnWholeAndStillOnePixel) {
-    TestAssets assets;
-    assets.scene("view", R"({"roots": [{"name": "UI Root", "children": [
-      {"name": "tile", "rot": 45, "sprite": {"shape": "rect", "color": "#ff8000", "size": [200, 200]}}]}]})");
-    Engine eng{assets.dir(), 1};
-    std::string err;
-    ASSERT_TRUE(eng.loadAssets(&err)) << err;
-    ASSERT_TRUE(eng.loadSceneNow("view"));
-    auto canvas = OffscreenCanvas::create(eng.screen.width, eng.screen.height, &err);
-    ASSERT_TRUE(canvas) << err;
-    Renderer renderer(canvas->renderer(), assets.dir());
-    renderer.setPlainPictures(true);  // what a window's renderer does; the canvas's would not
-    renderer.clearColor = {0, 0, 0, 1};
-    renderer.draw(eng);
+    Drawn d(R"({"name": "tile", "rot": 45, "sprite": {"shape": "rect", "color": "#ff8000", "size": [200, 200]}})");
+    ASSERT_TRUE(d.renderer);
     long inside = 0;
-    for (int y = 0; y < canvas->height(); ++y)
-        for (int x = 0; x < canvas->width(); ++x)
-            if ((canvas->pixel(x, y) & 0xffffff) == 0xff8000) ++inside;
+    for (int y = 0; y < d.canvas->height(); ++y)
+        for (int x = 0; x < d.canvas->width(); ++x) inside += d.is(x, y, 0xff8000);
     // A square turned on its corner keeps its area (edges anti-aliased by neither path).
     EXPECT_NEAR(double(inside), 200.0 * 200.0, 200.0 * 4);
-    EXPECT_EQ(canvas->pixel(canvas->width() / 2, canvas->height() / 2) & 0xffffff, 0xff8000u);
-    EXPECT_LE(renderer.textureBytes(), 4u);
+    EXPECT_TRUE(d.is(d.canvas->width() / 2, d.canvas->height() / 2, 0xff8000));
+    EXPECT_LE(d.renderer->textureBytes(), 4u);
 }
 
 } // namespace
