@@ -8,11 +8,11 @@ b=$2/quillmead
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 # The same chart path for both, so the "chart:" line is the same too.
-args=(--headless --balance 1-20 --runs 3 --upgrades 2 --seed 7 --chart "$tmp/chart.png")
+args=(--headless --balance 1-20 --runs 3 --upgrades 2 --chart "$tmp/chart.png")
 "$a" "${args[@]}" >"$tmp/a.txt"
 "$b" "${args[@]}" >"$tmp/b.txt"
 if ! diff -u --label "$a" --label "$b" "$tmp/a.txt" "$tmp/b.txt"; then
-  echo "replay check: seed 7 plays differently between $1 and $2" >&2
+  echo "replay check: the balance report plays differently between $1 and $2" >&2
   exit 1
 fi
 echo "replay check: $(wc -l <"$tmp/a.txt") lines identical between $1 and $2"

@@ -30,8 +30,13 @@ static bool parseUnsigned(const std::string& s, unsigned long long& out) {
 
 bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string* error) {
     std::vector<std::string> a(argv + 1, argv + argc);
+    std::string gameOnly;  // the first option a balance report would quietly leave unused
     for (size_t i = 0; i < a.size(); ++i) {
         const std::string& f = a[i];
+        if (gameOnly.empty() && (f == "--data" || f == "--seed" || f == "--clock" || f == "--scene" || f == "--level" ||
+                                 f == "--script" || f == "--settings" || f == "--screenshot" || f == "--at" ||
+                                 f == "--autoplay"))
+            gameOnly = f;
         auto value = [&](std::string& dst) {
             if (i + 1 >= a.size()) {
                 *error = f + " needs a value";
@@ -146,6 +151,11 @@ bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string* erro
             *error = "unknown argument " + f;
             return false;
         }
+    }
+    if (out.balance && !gameOnly.empty()) {
+        *error = "--balance plays fresh farms of its own, each run seeded by its level and run: " + gameOnly +
+                 " does not apply to it";
+        return false;
     }
     if (out.headless && out.script.empty() && out.screenshot.empty() && !out.validate && !out.balance) {
         *error = "--headless needs --script FILE, --screenshot FILE or --balance LEVELS";

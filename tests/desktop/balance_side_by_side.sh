@@ -7,7 +7,7 @@ game="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-args=(--headless --balance 1-4 --runs 2 --upgrades 2 --seed 7 --chart chart.png)
+args=(--headless --balance 1-4 --runs 2 --upgrades 2 --chart chart.png)
 "$game" "${args[@]}" >alone.txt 2>&1 || { echo "the report alone failed:"; cat alone.txt; exit 1; }
 pids=()
 for i in 1 2 3 4 5 6; do

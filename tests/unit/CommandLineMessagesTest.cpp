@@ -39,6 +39,11 @@ TEST(CommandLineMessages, RefusedValuesSayWhatIsTaken) {
         {{"--script", "/dev/zero"}, "--script takes a script file, and /dev/zero is not a readable file"},
         {{"--script", "/tmp"}, "--script takes a script file, and /tmp is not a readable file"},
         {{"--loud"}, "unknown argument --loud"},
+        // A balance report would leave these unused while the player thinks they count.
+        {{"--headless", "--balance", "1-3", "--seed", "7"},
+         "--balance plays fresh farms of its own, each run seeded by its level and run: --seed does not apply to it"},
+        {{"--data", "/tmp/x", "--headless", "--balance", "5"},
+         "--balance plays fresh farms of its own, each run seeded by its level and run: --data does not apply to it"},
     };
     for (const Case& c : cases) {
         CommandLine cl;
