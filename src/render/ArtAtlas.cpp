@@ -67,7 +67,7 @@ bool ArtAtlas::load(const std::string& dir, std::string* error) {
         if (ec || tec || page.w <= 0 || page.h <= 0 || bytes != uintmax_t(page.w) * uintmax_t(page.h) * 4)
             return fail("art atlas page " + page.file + " is missing or not " + std::to_string(page.w) + "x" +
                         std::to_string(page.h));
-        text += "\n" + page.file + " " + std::to_string(bytes) + " " + std::to_string(written.time_since_epoch().count());
+        text += "\n" + page.file + " " + std::to_string(bytes) + " " + std::to_string(static_cast<long long>(written.time_since_epoch().count()));
         pages_.push_back(std::move(page));
     }
     for (const auto& [key, c] : doc["images"].items()) {
