@@ -254,14 +254,14 @@ TEST(PictureCacheLabels, LaterStartReadsTheLabelDrawnFresh) {
     TempDir root{"qm-cache"};
     FontSet fonts("");
     if (!fonts.hasText()) GTEST_SKIP() << "no DejaVu Sans on this machine";
-    auto spec = [](std::string text, int px) {
+    auto label = [](std::string text, int px) {
         TextSpec t;
         t.text = std::move(text);
         t.px = px;
         return t;
     };
-    std::vector<TextSpec> labels = {spec("Coins 120", 24), spec("Level 10", 40), spec("Tap to harvest the corn field", 18),
-                                    spec("🥕 x3", 30), spec("9", 8)};
+    std::vector<TextSpec> labels = {label("Coins 120", 24), label("Level 10", 40), label("Tap to harvest the corn field", 18),
+                                    label("🥕 x3", 30), label("9", 8)};
     labels[1].bold = true;
     labels[1].outline = {0.1f, 0.2f, 0.3f, 1};
     labels[1].outlinePx = 2;
