@@ -17,7 +17,9 @@
 #include "engine/Log.h"
 #include "render/OffscreenCanvas.h"
 #include "render/Renderer.h"
+#include "BenchStats.h"
 #include "FrameReplay.h"
+#include "BenchGame.h"
 #include "TempDir.h"
 
 using namespace qm;
@@ -32,27 +34,13 @@ struct Measure {
     bool ok = false;
 };
 
-double medianOf(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double msSince(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
 Measure measure(const char* scene, std::string* why) {
     TempDir data("qm-farmbench");
     const std::string& dir = data.path;
     Measure m;
     {
-        GameOptions opt = throwawayRunOptions(dir);
-        opt.seed = 7;
-        opt.scene = scene;
-        opt.level = 1;
-        ManualClock clock(ticksFromCivil({2026, 3, 1, 9, 0, 0}));
-        auto game = startDesktopGame(opt, clock, why);
+        BenchGame run(dir, scene, 1, 7, why);
+        auto& game = run.game;
         auto canvas = game ? OffscreenCanvas::create(kW, kH, why) : nullptr;
         if (game && canvas) {
             Engine& eng = game->engine();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "BenchGame.h"
 #include "TempDir.h"
 #include "app/BalanceReport.h"
 #include "app/DesktopPlatform.h"
@@ -30,13 +31,9 @@ void BM_AutopilotLevel(benchmark::State& state) {
         std::string err;
         BalanceOptions prep;  // full stock, upgrades 1
         prepareLevelState(dir, level, prep, &err);
-        GameOptions opt = throwawayRunOptions(dir);
-        opt.seed = 11;
-        opt.scene = "market_gameplayD";
-        opt.level = level;
-        ManualClock clock(ticksFromCivil({2026, 3, 1, 9, 0, 0}));
         std::string why;
-        auto game = startDesktopGame(opt, clock, &why);
+        BenchGame run(dir, "market_gameplayD", level, 11, &why);
+        auto& game = run.game;
         if (!game) {
             state.SkipWithError(why.c_str());
             break;

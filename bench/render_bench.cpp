@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "render/OffscreenCanvas.h"
 #include "render/Renderer.h"
+#include "BenchStats.h"
 #include "FrameReplay.h"
 
 using namespace qm;
@@ -91,14 +92,8 @@ struct Assets {
     }
 };
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void report(benchmark::State& state, std::vector<double>& frames) {
-    state.counters["median_ms"] = median(frames) * 1e3;
+    state.counters["median_ms"] = medianOf(frames) * 1e3;
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -142,8 +137,8 @@ void BM_MarketFrame(benchmark::State& state) {
         ++frame;
     }
     report(state, frames);
-    state.counters["floor_ms"] = median(floors) * 1e3;
-    state.counters["to_floor"] = median(floors) > 0 ? median(frames) / median(floors) : 0;
+    state.counters["floor_ms"] = medianOf(floors) * 1e3;
+    state.counters["to_floor"] = medianOf(floors) > 0 ? medianOf(frames) / medianOf(floors) : 0;
     state.counters["labelRasters"] = double(renderer.stats().labelRasters);
     state.counters["partialFrames"] = double(renderer.stats().partialFrames);
 }

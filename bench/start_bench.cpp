@@ -30,8 +30,10 @@
 #include "engine/Log.h"
 #include "render/GameWindow.h"
 #include "render/OffscreenCanvas.h"
+#include "BenchStats.h"
 #include "FrameCapture.h"
 #include "FrameReplay.h"
+#include "BenchGame.h"
 #include "TempDir.h"
 
 using namespace qm;
@@ -88,7 +90,7 @@ int child(const std::string& kind, const std::string& dataDir, int level) {
     Log::setMinLevel(LogLevel::Error);
     std::string why;
     static const auto t0 = std::chrono::steady_clock::now();
-    auto ms = [] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); };
+    auto ms = [] { return msSince(t0); };
     auto window = GameWindow::open("Quillmead start bench", &why);
     if (!window) {
         std::fprintf(stderr, "start_bench: %s\n", why.c_str());
@@ -114,12 +116,8 @@ int child(const std::string& kind, const std::string& dataDir, int level) {
     const bool emoji = kind == "emoji";
     std::shared_ptr<const ArtAtlas> atlas = emoji ? nullptr : ArtAtlas::open(ArtAtlas::buildDir(), &why);
     window->setArtDir(emoji ? std::string() : ArtAtlas::buildDir());
-    GameOptions opt = throwawayRunOptions(dataDir);
-    opt.seed = 11;
-    opt.scene = "market_gameplayD";
-    opt.level = level;
-    ManualClock clock(ticksFromCivil({2026, 3, 1, 9, 0, 0}));
-    auto game = startDesktopGame(opt, clock, &why);
+    BenchGame run(dataDir, "market_gameplayD", level, 11, &why);
+    auto& game = run.game;
     if (!game) {
         std::fprintf(stderr, "start_bench: %s\n", why.c_str());
         return 1;
@@ -180,7 +178,7 @@ bool runOnce(const char* self, const char* kind, int level, const std::string& f
                             &out.picturesMade);
             } else line.clear();
         }
-        out.startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        out.startMs = msSince(t0);
         while (read(fds[0], &c, 1) == 1) {
         }
     }
@@ -192,11 +190,6 @@ bool runOnce(const char* self, const char* kind, int level, const std::string& f
     return ok;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // The game's frame after the same start and two seconds of play as a measured start, drawn
 // offscreen at the window's size and kept in file for the replay.
 bool captureGameFrame(int level, const std::string& file, std::string* why) {
@@ -205,12 +198,8 @@ bool captureGameFrame(int level, const std::string& file, std::string* why) {
     if (!prepareLevelState(data.path, level, prep, why)) return false;
     auto canvas = OffscreenCanvas::create(720, 1280, why);
     if (!canvas) return false;
-    GameOptions opt = throwawayRunOptions(data.path);
-    opt.seed = 11;
-    opt.scene = "market_gameplayD";
-    opt.level = level;
-    ManualClock clock(ticksFromCivil({2026, 3, 1, 9, 0, 0}));
-    auto game = startDesktopGame(opt, clock, why);
+    BenchGame run(data.path, "market_gameplayD", level, 11, why);
+    auto& game = run.game;
     if (!game) return false;
     Renderer renderer(canvas->renderer(), game->engine().assetDir(), ArtAtlas::buildDir());
     renderer.setPlainPictures(true);  // the textures the window's renderer makes
@@ -290,10 +279,10 @@ int main(int argc, char** argv) {
     std::printf("%-8s %18s %16s %20s %14s %14s %14s %16s %22s\n", "art", "start to frame ms", "first frame ms",
                 "its main-thread CPU", "peak RSS MB", "start / bare", "RSS / bare", "RSS / replay", "pictures cached/made");
     for (int a : {0, kWarm, 1, kBare, kReplay})
-        std::printf("%-8s %18.1f %16.1f %20.1f %14.1f %14.2f %14.2f %16.2f %14.0f / %-5.0f\n", names[a], median(ms[a]),
-                    median(draw[a]), median(cpu[a]), median(kb[a]) / 1024.0, median(ms[a]) / median(ms[kBare]),
-                    median(kb[a]) / median(kb[kBare]), median(kb[a]) / median(kb[kReplay]), median(read[a]), median(made[a]));
-    auto change = [](const std::vector<double>* v, int a, int b) { return (median(v[a]) / median(v[b]) - 1) * 100; };
+        std::printf("%-8s %18.1f %16.1f %20.1f %14.1f %14.2f %14.2f %16.2f %14.0f / %-5.0f\n", names[a], medianOf(ms[a]),
+                    medianOf(draw[a]), medianOf(cpu[a]), medianOf(kb[a]) / 1024.0, medianOf(ms[a]) / medianOf(ms[kBare]),
+                    medianOf(kb[a]) / medianOf(kb[kBare]), medianOf(kb[a]) / medianOf(kb[kReplay]), medianOf(read[a]), medianOf(made[a]));
+    auto change = [](const std::vector<double>* v, int a, int b) { return (medianOf(v[a]) / medianOf(v[b]) - 1) * 100; };
     std::printf("set against emoji: start %+.1f %%, first frame %+.1f %% (CPU %+.1f %%), peak RSS %+.1f %%\n",
                 change(ms, 0, 1), change(draw, 0, 1), change(cpu, 0, 1), change(kb, 0, 1));
     std::printf("set-warm against set: start %+.1f %%, first frame %+.1f %% (CPU %+.1f %%)\n", change(ms, kWarm, 0),

@@ -21,7 +21,9 @@
 #include "engine/Log.h"
 #include "render/GameWindow.h"
 #include "render/Renderer.h"
+#include "BenchStats.h"
 #include "FrameReplay.h"
+#include "BenchGame.h"
 #include "TempDir.h"
 
 using namespace qm;
@@ -32,16 +34,6 @@ bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
-}
-
-double msSince(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double medianOf(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // The driver's queue drained: one pixel read back waits for everything drawn before it.
@@ -61,12 +53,8 @@ Measure measure(GameWindow& window, const char* scene, int level, int frames, st
     const std::string& dir = data.path;
     Measure m;
     {
-        GameOptions opt = throwawayRunOptions(dir);
-        opt.seed = 7;
-        opt.scene = scene;
-        opt.level = level;
-        ManualClock clock(ticksFromCivil({2026, 3, 1, 9, 0, 0}));
-        if (auto game = startDesktopGame(opt, clock, why)) {
+        BenchGame run(dir, scene, level, 7, why);
+        if (auto& game = run.game) {
             Engine& eng = game->engine();
             SDL_Renderer* sdl = window.sdl();
             Renderer renderer(sdl, eng.assetDir());
